@@ -1,0 +1,9 @@
+#include "app/mainwindow.h"
+
+void MainWindow::hookForegroundProcess()
+{
+}
+
+void MainWindow::unhookForegroundProcess()
+{
+}

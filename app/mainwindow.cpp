@@ -1,0 +1,142 @@
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSound>
+
+#include <cstdlib>
+
+#include <qcustomplot.h>
+
+#include "alerts/qpopupwidget.h"
+#include "app/constants.h"
+#include "app/logging.h"
+#include "panel/settingskeeper.h"
+#include "panel/ui_mainwindow.h"
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui_MainWindow)
+{
+    inDllMessage = reinterpret_cast<HookLibFunction>(hookLibrary.resolve("InDllMessage"));
+    hookIntoProcess = reinterpret_cast<HookLibFunction>(hookLibrary.resolve("HookIntoProcess"));
+    unhookFromProcess = reinterpret_cast<HookLibFunction>(hookLibrary.resolve("UnhookFromProcess"));
+    qCDebug(lcApp) << "HookLib? " << hookLibrary.load();
+    qCDebug(lcApp) << "InDllMessageFunction: " << reinterpret_cast<void *>(inDllMessage);
+    qCDebug(lcApp) << "InDllHookIntoProcess: " << reinterpret_cast<void *>(hookIntoProcess);
+    qCDebug(lcApp) << "InDllUnhookFromProcess: " << reinterpret_cast<void *>(unhookFromProcess);
+
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    makeConnections();
+    createTray();
+    connect(trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)),
+            this, SLOT(iconActivated(QSystemTrayIcon::ActivationReason)));
+    trayIcon->setVisible(true);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qCDebug(lcApp) << "no system tray available: OK and Cancel minimise the window";
+
+    alertHoldCount = 0;
+    popup = new QPopupWidget;
+    setupPopup();
+    alertSound = new QSound(alertSoundPath);
+    settingsKeeper = new SettingsKeeper;
+    loadSettings(StoredValues);
+    setupPopup();
+    ui->ApplyButton->setEnabled(false);
+    setupPlot();
+    ui->PauseLabel->hide();
+}
+
+void MainWindow::makeConnections()
+{
+    connect(ui->EndProgramButton, SIGNAL(clicked()), qApp, SLOT(quit()));
+    connect(ui->OkButton, SIGNAL(clicked()), this, SLOT(okFunction()));
+    connect(ui->ApplyButton, SIGNAL(clicked()), this, SLOT(saveSettings()));
+    connect(ui->CancelButton, SIGNAL(clicked()), this, SLOT(cancelFunction()));
+    connect(ui->DefaultsButton, SIGNAL(clicked()), this, SLOT(restoreDefaultsFunction()));
+    connect(ui->TestButton01, SIGNAL(clicked()), this, SLOT(testActivateAlert()));
+    connect(ui->ApplyButton_2, SIGNAL(clicked()), this, SLOT(saveSettings()));
+    connect(ui->OpacitySlider, SIGNAL(valueChanged(int)), this, SLOT(setPopupOpacity(int)));
+    connect(ui->OpacitySlider, SIGNAL(valueChanged(int)), this, SLOT(userChangeHandler()));
+    connect(ui->OpacitySlider, SIGNAL(sliderPressed()), this, SLOT(showPopupSample()));
+    connect(ui->OpacitySlider, SIGNAL(sliderReleased()), this, SLOT(endPopup()));
+    connect(ui->SizeSlider, SIGNAL(valueChanged(int)), this, SLOT(setPopupSize(int)));
+    connect(ui->SizeSlider, SIGNAL(valueChanged(int)), this, SLOT(userChangeHandler()));
+    connect(ui->SizeSlider, SIGNAL(sliderPressed()), this, SLOT(showPopupSample()));
+    connect(ui->SizeSlider, SIGNAL(sliderReleased()), this, SLOT(endPopup()));
+    connect(ui->PopupLocationSelectMenu, SIGNAL(currentIndexChanged(int)), this, SLOT(setPopupLocation(int)));
+    connect(ui->PopupLocationSelectMenu, SIGNAL(currentIndexChanged(int)), this, SLOT(userChangeHandler()));
+    connect(ui->ImageSelectMenu, SIGNAL(currentIndexChanged(int)), this, SLOT(setPopupImage(int)));
+    connect(ui->ImageSelectMenu, SIGNAL(currentIndexChanged(int)), this, SLOT(userChangeHandler()));
+    connect(ui->customPlot, SIGNAL(mousePress(QMouseEvent*)), this, SLOT(togglePlotRun()));
+    connect(ui->ActiveBox, SIGNAL(clicked()), this, SLOT(masterSwitchClick()));
+    connect(ui->HoldTimeSpinBox, SIGNAL(valueChanged(int)), this, SLOT(userChangeHandler()));
+    connect(ui->PopupTimeSpinBox, SIGNAL(valueChanged(int)), this, SLOT(userChangeHandler()));
+    connect(ui->SensitivityDial, SIGNAL(valueChanged(int)), this, SLOT(userChangeHandler()));
+    connect(ui->TrigLevelSlider, SIGNAL(valueChanged(int)), this, SLOT(userChangeHandler()));
+}
+
+void MainWindow::createTray()
+{
+    settingsAction = new QAction(tr("&Settings"), this);
+    connect(settingsAction, SIGNAL(triggered()), this, SLOT(showNormal()));
+    quitAction = new QAction(tr("&Quit"), this);
+    connect(quitAction, SIGNAL(triggered()), this, SLOT(close()));
+
+    trayIconMenu = new QMenu(this);
+    trayIconMenu->addAction(settingsAction);
+    trayIconMenu->addAction(quitAction);
+
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setContextMenu(trayIconMenu);
+
+    const QIcon icon(appIconPath);
+    trayIcon->setIcon(icon);
+    setWindowIcon(icon);
+    trayIcon->setToolTip(appTitle);
+    trayIconMenu->setTitle(appTitle);
+}
+
+void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
+    case QSystemTrayIcon::Trigger:
+        showNormal();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::hideToTray()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *event)
+{
+    dragPosition = event->globalPos();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint g = event->globalPos();
+    move(x() + g.x() - dragPosition.x(), y() + g.y() - dragPosition.y());
+    dragPosition = g;
+}
+
+void MainWindow::closeEvent(QCloseEvent *)
+{
+    trayIcon->setVisible(false);
+    endPopup();
+    QCoreApplication::quit();
+    std::_Exit(0);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QMainWindow>
+#include <QPoint>
+#include <QSystemTrayIcon>
+
+#include "platform/keyinput.h"
+
+class QAction;
+class QCloseEvent;
+class QMenu;
+class QMouseEvent;
+class QSound;
+class QTimerEvent;
+class QPopupWidget;
+class SettingsKeeper;
+class Ui_MainWindow;
+
+// Entry points of the optional overlay hook library. Each takes the address
+// of a NUL-terminated module base name.
+typedef void (*HookLibFunction)(const char *moduleName);
+
+// The one window of the program and the hub of the system: it carries the
+// control panel, owns the tray icon, the popup, the alert sound and the
+// settings keeper, and makes every connection between the panel and the
+// rest. Its operations live beside the subsystems that use them
+// (sensor/, detect/, alerts/, panel/).
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    // Load modes of loadSettings (and SettingsKeeper::readValues).
+    enum LoadMode { DefaultValues = 0, CurrentValues = 1, StoredValues = 2 };
+
+    // detect/readout.cpp
+    void showSensorReadout(uint baseline, uint raw, uint output);
+    // detect/plot.cpp
+    void setupPlot();
+    // alerts/alertdispatch.cpp
+    void raiseAlert(bool forced);
+    // alerts/popupcontrol.cpp
+    void setupPopup();
+    // alerts/windowswitch.cpp
+    void switchWindows();
+    // panel/panelbehaviour.cpp
+    void loadSettings(int mode);
+
+    // alerts/fullscreenhook.cpp: the overlay hook around a full-screen
+    // application in front.
+    void hookForegroundProcess();
+    void unhookForegroundProcess();
+
+    // Read by the detector and the alert dispatch.
+    SettingsKeeper *settings() const { return settingsKeeper; }
+
+signals:
+    void setDeviceDetectFlag();
+    void setDeviceRemovalFlag();
+
+private slots:
+    void okFunction();
+    void cancelFunction();
+    void restoreDefaultsFunction();
+    void saveSettings();
+    void testActivateAlert();
+    void setPopupOpacity(int value);
+    void setPopupSize(int value);
+    void setPopupLocation(int index);
+    void setPopupImage(int index);
+    void showPopupSample();
+    void showPopupAlert();
+    void endPopup();
+    void iconActivated(QSystemTrayIcon::ActivationReason reason);
+    void userChangeHandler(bool changedVal = true);
+    void masterSwitchClick();
+    void realtimeDataSlot(uint baseline, uint output);
+    void togglePlotRun();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+    // The first paint starts the device notifications where the platform
+    // has no paint message of its own (sensor/nativeevent.cpp).
+    bool event(QEvent *event) override;
+
+public:
+    HookLibFunction inDllMessage = nullptr;
+    HookLibFunction hookIntoProcess = nullptr;
+    HookLibFunction unhookFromProcess = nullptr;
+    bool fullScreenHooked = false;
+    qint32 alertHoldCount = 0;
+    SettingsKeeper *settingsKeeper = nullptr;
+    Ui_MainWindow *ui = nullptr;
+    QAction *settingsAction = nullptr;
+    QAction *quitAction = nullptr;
+    QSystemTrayIcon *trayIcon = nullptr;
+    QMenu *trayIconMenu = nullptr;
+    QPopupWidget *popup = nullptr;
+    QBasicTimer popupTimer;
+    QSound *alertSound = nullptr;
+    QPoint dragPosition;
+    KeyInput keyInput;
+
+private:
+    void makeConnections();
+    void createTray();
+    // Where the desktop has no system tray, OK and Cancel minimise instead
+    // of hiding, so the window can always be brought back.
+    void hideToTray();
+};

@@ -1,0 +1,54 @@
+#include "fakeplatform.h"
+
+#include <algorithm>
+#include <cstring>
+
+FakePlatform::FakePlatform()
+{
+    setPlatformForTesting(this);
+}
+
+FakePlatform::~FakePlatform()
+{
+    setPlatformForTesting(nullptr);
+}
+
+void FakePlatform::sendKeyEvent(const KeyInput &input)
+{
+    keyEvents.push_back(input);
+}
+
+bool FakePlatform::isFullScreenInPlay()
+{
+    ++fullScreenQueries;
+    return fullScreen;
+}
+
+bool FakePlatform::foregroundProcessName(char *out, std::size_t size)
+{
+    ++processNameQueries;
+    if (!processNameReadable || size == 0)
+        return false;
+    const std::size_t n = std::min<std::size_t>({processName.size(), 59, size - 1});
+    std::memcpy(out, processName.data(), n);
+    out[n] = '\0';
+    return true;
+}
+
+void FakePlatform::blockingWait(unsigned milliseconds)
+{
+    waits.push_back(milliseconds);
+}
+
+bool FakePlatform::startDeviceNotifications(std::uintptr_t, DeviceEventSink *s)
+{
+    ++notificationStarts;
+    sink = s;
+    return true;
+}
+
+void FakePlatform::deliverDeviceEvent(DeviceAction action)
+{
+    if (sink)
+        sink->deviceEvent(action);
+}

@@ -1,0 +1,58 @@
+// The platform of a Linux desktop: X11 for keys and windows, udev for
+// device events.
+#include <QGuiApplication>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/platform.h"
+#include "udevmonitor.h"
+#include "x11desktop.h"
+
+namespace {
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+class LinuxPlatform : public Platform
+{
+public:
+    void sendKeyEvent(const KeyInput &input) override
+    {
+        if (onX11())
+            x11SendKeyEvent(input);
+    }
+
+    bool isFullScreenInPlay() override { return onX11() && x11IsFullScreenInPlay(); }
+
+    bool foregroundProcessName(char *processName, std::size_t size) override
+    {
+        return onX11() && x11ForegroundProcessName(processName, size);
+    }
+
+    void blockingWait(unsigned milliseconds) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+
+    bool startDeviceNotifications(std::uintptr_t, DeviceEventSink *sink) override
+    {
+        if (monitor)
+            return true;
+        monitor = new UdevMonitor(sink, QCoreApplication::instance());
+        return monitor->start();
+    }
+
+private:
+    UdevMonitor *monitor = nullptr;
+};
+
+} // namespace
+
+Platform &nativePlatform()
+{
+    static LinuxPlatform platform;
+    return platform;
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing for the given purposes:
+#   build    compilers, Qt 5, QCustomPlot, hidapi, libudev, X11
+#   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools
+#   windows  the mingw-w64 cross compiler for the Win32 sources
+# Usage: scripts/deps.sh build [test] [windows]
+set -euo pipefail
+
+declare -A why=(
+    [build]="to build Kestrin Control"
+    [test]="to run the desktop tests (virtual X server, window manager, tray, sound)"
+    [windows]="to compile the Windows sources"
+)
+declare -A packages=(
+    [build]="cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
+             libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev fonts-dejavu-core"
+    [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick
+            python3 udev"
+    [windows]="g++-mingw-w64-x86-64"
+)
+
+missing=()
+for purpose in "$@"; do
+    [[ -n "${packages[$purpose]:-}" ]] || { echo "deps.sh: unknown purpose '$purpose'" >&2; exit 2; }
+    wanted=()
+    for p in ${packages[$purpose]}; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$p")
+    done
+    if ((${#wanted[@]})); then
+        echo "Installing ${why[$purpose]}: ${wanted[*]}"
+        missing+=("${wanted[@]}")
+    fi
+done
+((${#missing[@]})) || exit 0
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || { echo "deps.sh: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

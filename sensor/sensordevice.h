@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cwchar>
+
+struct hid_device_;
+
+// One attempt to reach the Kestrin sensor over hidapi: enumerate, open with
+// the start-up exchange, read samples without blocking, close.
+class SensorDevice
+{
+public:
+    // Results of readUSB.
+    enum ReadResult {
+        ReadSample = 0,       // a report was read and the value holds its sample
+        ReadNothing = 1,      // no report was waiting
+        ReadError = 2,        // read error, or the device is not open
+        ReadShortReport = 3   // a report arrived but was too short to carry a sample
+    };
+
+    static constexpr unsigned short VendorId = 0x2047;
+    static constexpr unsigned short ProductId = 0x0301;
+
+    SensorDevice();
+
+    int initUSB();
+    int openUSB();
+    int readUSB(unsigned int &value);
+    int closeUSB();
+
+    int lastResult = 0;
+    unsigned char reportBuffer[256] = {};
+    wchar_t stringBuffer[255] = {};
+    hid_device_ *handle = nullptr;
+};
