@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for the given purposes:
 #   build    compilers, Qt 5, QCustomPlot, hidapi, libudev, X11
-#   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools
+#   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools;
+#            dpkg-dev for the package test (dpkg-shlibdeps)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
 #   package  the checkers of the Debian package: lintian, desktop-file-validate
 # Usage: scripts/deps.sh build [test] [windows] [package]
@@ -17,9 +18,9 @@ declare -A packages=(
     [build]="cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
              libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev fonts-dejavu-core"
     [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick
-            python3 udev"
+            python3 udev dpkg-dev"
     [windows]="g++-mingw-w64-x86-64"
-    [package]="lintian desktop-file-utils"
+    [package]="dpkg-dev lintian desktop-file-utils"
 )
 
 missing=()

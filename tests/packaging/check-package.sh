@@ -15,7 +15,7 @@ mkdir -p "$work/out" "$work/root" "$work/home"
 trap 'rm -rf "$work/root" "$work/out/_CPack_Packages"' EXIT
 
 # Into a folder of the test's own, so a package built by hand is left alone.
-if ! (cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1; then
+if ! (cd "$build" && "${CPACK:-cpack}" -G DEB -B "$work/out") >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
     echo "FAIL: cpack"
     exit 1
@@ -69,7 +69,7 @@ expect usr/share/metainfo/kestrin-control.metainfo.xml 644
 for size in 16 22 24 32 48 64 128 256; do
     icon=usr/share/icons/hicolor/${size}x${size}/apps/kestrin-control.png
     expect "$icon" 644
-    [[ -f $root/$icon ]] && ! file "$root/$icon" | grep -q "PNG image data, $size x $size," \
+    [[ -f $root/$icon && $(identify -format '%m %wx%h' "$root/$icon" 2>&1) != "PNG ${size}x$size" ]] \
         && fail "/$icon is not a $size x $size PNG"
 done
 if [[ -f $root/usr/bin/kestrin-trace ]]; then
