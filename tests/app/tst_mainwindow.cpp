@@ -32,20 +32,35 @@ void captureMessage(QtMsgType, const QMessageLogContext &, const QString &messag
 }
 
 // Slot calls seen while recording, as "Class::slot(args)".
-// Only slots of the window and the application object count: Qt's widgets
-// call inner slots of their own.
+// Slot calls made straight from the sender's own signals, as
+// "Class::slot(args)". Only slots of the window and the application object
+// count (Qt's widgets call inner slots of their own), and not those that a
+// slot sets off in turn by changing other widgets.
 QStringList slotCalls;
-bool recordingSlots = false;
+QObject *watchedSender = nullptr;
 QObject *watchedWindow = nullptr;
+QVector<QObject *> emitting;
+
+void signalBegin(QObject *sender, int, void **)
+{
+    emitting.append(sender);
+}
+
+void signalEnd(QObject *, int)
+{
+    if (!emitting.isEmpty())
+        emitting.removeLast();
+}
 
 void slotBegin(QObject *receiver, int index, void **)
 {
-    if (recordingSlots && (receiver == watchedWindow || receiver == qApp))
+    if (!emitting.isEmpty() && emitting.last() == watchedSender
+        && (receiver == watchedWindow || receiver == qApp))
         slotCalls << QString::fromLatin1(receiver->metaObject()->className()) + QLatin1String("::")
                          + QString::fromLatin1(receiver->metaObject()->method(index).methodSignature());
 }
 
-QSignalSpyCallbackSet slotSpy = {nullptr, slotBegin, nullptr, nullptr};
+QSignalSpyCallbackSet slotSpy = {signalBegin, slotBegin, signalEnd, nullptr};
 
 void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint global)
 {
@@ -343,8 +358,9 @@ private slots:
             static_cast<QAbstractSlider *>(sender)->setSliderDown(true);
 
         slotCalls.clear();
+        emitting.clear();
+        watchedSender = sender;
         qt_register_signal_spy_callbacks(&slotSpy);
-        recordingSlots = true;
         switch (act) {
         case Act::Click:
             static_cast<QAbstractButton *>(sender)->click();
@@ -373,7 +389,6 @@ private slots:
             static_cast<QAction *>(sender)->trigger();
             break;
         }
-        recordingSlots = false;
         qt_register_signal_spy_callbacks(nullptr);
 
         if (act == Act::PressSlider)
