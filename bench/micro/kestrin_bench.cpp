@@ -21,9 +21,12 @@
 
 #include "app/look.h"
 #include "app/mainwindow.h"
+#include "detect/dataprocessor.h"
 #include "detect/plotstate.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
+#include "sensor/kestrinmanager.h"
+#include "support/fakehidapi.h"
 
 namespace {
 
@@ -50,15 +53,21 @@ private:
     std::size_t position = 0;
 };
 
-// The one main window of the process, as in the program.
+// The one main window of the process, as in the program, with the sensor
+// link on the in-process hidapi stand-in. The benchmarks drive the poll
+// tick themselves, so the manager's own clock is stopped.
 class Panel
 {
 public:
     Panel()
     {
+        fakehid::reset();
+        manager = new KestrinManager(&window);
+        manager->pollTimer->stop();
         const QMetaObject *meta = window.metaObject();
         dataSlot = meta->method(meta->indexOfSlot("realtimeDataSlot(uint,uint)"));
         toggleSlot = meta->method(meta->indexOfSlot("togglePlotRun()"));
+        pollSlot = manager->metaObject()->method(manager->metaObject()->indexOfSlot("pollUSB()"));
         // Fill the visible window before anything is timed.
         for (int i = 0; i < 600; ++i)
             feed(511, samples.next());
@@ -67,6 +76,16 @@ public:
     void feed(uint baseline, uint output)
     {
         dataSlot.invoke(&window, Qt::DirectConnection, Q_ARG(uint, baseline), Q_ARG(uint, output));
+    }
+    // One whole poll tick with a sample waiting on the device. The stand-in
+    // records every call; its record is emptied now and then so that only
+    // the program's own memory is measured.
+    void tick()
+    {
+        fakehid::queueSample(samples.next());
+        pollSlot.invoke(manager, Qt::DirectConnection);
+        if ((++ticks & 1023) == 0)
+            fakehid::clearCalls();
     }
     void setRunning(bool running)
     {
@@ -94,11 +113,14 @@ public:
 
     FakePlatform platform;
     MainWindow window;
+    KestrinManager *manager = nullptr;
     SampleSource samples;
 
 private:
     QMetaMethod dataSlot;
     QMetaMethod toggleSlot;
+    QMetaMethod pollSlot;
+    unsigned long ticks = 0;
 };
 
 Panel &panel()
@@ -130,6 +152,78 @@ private:
     benchmark::State &state;
     double start;
 };
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// The detector alone: filter, baseline, gain, motion test.
+void BM_ProcessSample(benchmark::State &state)
+{
+    Panel &p = panel();
+    DataProcessor *processor = p.manager->processor;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(processor->processSample(p.samples.next()));
+}
+BENCHMARK(BM_ProcessSample);
+
+// One whole poll tick (read, detector, readouts, plot) with the panel
+// hidden in the tray. Includes queueing the sample on the hidapi stand-in.
+void BM_TickHidden(benchmark::State &state)
+{
+    Panel &p = panel();
+    p.setRunning(true);
+    p.hide();
+    ShareOfCore share(state);
+    for (auto _ : state)
+        p.tick();
+}
+BENCHMARK(BM_TickHidden);
+
+// One whole poll tick with the panel shown on "Advanced": the readouts and
+// the plot are drawn and put on the screen.
+void BM_TickAdvanced(benchmark::State &state)
+{
+    Panel &p = panel();
+    p.setRunning(true);
+    p.showAdvanced();
+    ShareOfCore share(state);
+    for (auto _ : state) {
+        p.tick();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_TickAdvanced);
+
+// A day of ticks (8.64 million) through the sensor link, the detector, the
+// readouts and the plot, hidden in the tray; resident memory before and
+// after shows whether anything grows.
+void BM_DayOfTicks(benchmark::State &state)
+{
+    Panel &p = panel();
+    p.setRunning(true);
+    p.hide();
+    constexpr long ticksPerDay = 24L * 60 * 60 * 100;
+    long before = 0;
+    long after = 0;
+    for (auto _ : state) {
+        before = residentKilobytes();
+        for (long i = 0; i < ticksPerDay; ++i)
+            p.tick();
+        after = residentKilobytes();
+    }
+    state.counters["ticks"] = double(ticksPerDay);
+    state.counters["VmRSS_before_kB"] = double(before);
+    state.counters["VmRSS_after_kB"] = double(after);
+    state.counters["points_kept"] = double(p.window.ui->customPlot->graph(0)->dataCount());
+}
+BENCHMARK(BM_DayOfTicks)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The plot's part of a tick with the window hidden in the tray: points,
 // range and lines move, nothing is drawn.
