@@ -1,0 +1,434 @@
+# shellcheck shell=bash
+# Desktop test harness for Kestrin Control, sourced by every tests/desktop/test_*.sh.
+#
+# Each test gets a desktop of its own: an Xvfb server on a free display
+# (1920 x 1080), openbox with a private configuration, trayer as the XEmbed
+# tray host (its strut leaves a 1920 x 1040 work area) and, on request, a
+# PulseAudio server with a null sink. The app runs with private settings and
+# data folders and without a session bus. Everything started here is killed
+# on exit, whatever the reason for the exit.
+#
+# Usage in a test script:
+#   source "$(dirname "$0")/lib/desktop-env.sh" "$@"
+#   desktop_start [--free-keyboard] [--sound]
+#   app_start [VAR=value...]
+#   win=$(app_window)
+#
+# The build folder comes from the first argument or from KESTRIN_BINARY_DIR.
+
+set -eu -o pipefail
+
+DT_NAME=$(basename "${0%.sh}")
+DT_BINARY_DIR=${1:-${KESTRIN_BINARY_DIR:-}}
+if [[ -z "$DT_BINARY_DIR" ]]; then
+    echo "$DT_NAME: give the build folder as the first argument or in KESTRIN_BINARY_DIR" >&2
+    exit 2
+fi
+DT_BINARY_DIR=$(cd "$DT_BINARY_DIR" && pwd)
+KESTRIN_BIN=$DT_BINARY_DIR/kestrin-control
+ARTIFACTS=$DT_BINARY_DIR/artifacts
+APP_TITLE="Talvo Kestrin Control Panel"
+SCREEN_W=1920
+SCREEN_H=1080
+WORKAREA="0, 0, 1920, 1040"
+# Generous: the suite runs in parallel on small, busy machines.
+DT_TIMEOUT=${KESTRIN_DESKTOP_TIMEOUT:-30}
+
+dt_log() { echo "[$DT_NAME $(date +%T)] $*" >&2; }
+
+dt_missing=()
+for tool in Xvfb openbox trayer; do
+    command -v "$tool" >/dev/null || dt_missing+=("$tool")
+done
+if ((${#dt_missing[@]})); then
+    echo "SKIP: ${dt_missing[*]} not installed; 'scripts/deps.sh test' installs the desktop test tools" >&2
+    exit 77
+fi
+for tool in xdotool xprop xwininfo wmctrl import convert python3; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing; 'scripts/deps.sh test' installs it" >&2; exit 1; }
+done
+[[ -x "$KESTRIN_BIN" ]] || { echo "FAIL: no app binary at $KESTRIN_BIN (build first)" >&2; exit 1; }
+
+mkdir -p "$ARTIFACTS"
+DT_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kestrin-desktop.XXXXXX")
+DT_GROUPS=$DT_TMP/groups   # process groups to kill, one a line
+DT_PIDS=$DT_TMP/pids       # single daemons outside our groups
+: >"$DT_GROUPS"
+: >"$DT_PIDS"
+APP_PID=
+APP_STATUS=
+APP_LOG=$DT_TMP/app.log
+APP_RUNS=0
+unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER QT_QPA_PLATFORM
+
+# The app's own folders; tests may put a settings file in place before start.
+APP_HOME=$DT_TMP/app
+APP_CONFIG=$APP_HOME/config
+APP_DATA=$APP_HOME/data
+APP_RUNTIME=$APP_HOME/run
+mkdir -p "$APP_CONFIG" "$APP_DATA" "$APP_RUNTIME"
+chmod 700 "$APP_RUNTIME"
+APP_SETTINGS_FILE="$APP_CONFIG/Talvo/Kestrin Application.conf"
+
+# Is a process gone (or a zombie waiting to be reaped)?
+dt_gone() {
+    local state
+    state=$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$1/stat" 2>/dev/null) || return 0
+    [[ -z "$state" || "$state" == Z ]]
+}
+
+dt_group_gone() {
+    local pgid=$1 pid
+    for pid in $(pgrep -g "$pgid" 2>/dev/null); do
+        dt_gone "$pid" || return 1
+    done
+    return 0
+}
+
+dt_kill_all() {
+    local pgid pid i
+    # Newest first: the app before the tray host, the X server last.
+    for pgid in $(tac "$DT_GROUPS" 2>/dev/null); do
+        kill -TERM -- "-$pgid" 2>/dev/null || true
+        for ((i = 0; i < 50; i++)); do
+            dt_group_gone "$pgid" && break
+            sleep 0.1
+        done
+        kill -KILL -- "-$pgid" 2>/dev/null || true
+    done
+    while read -r pid; do
+        kill -TERM "$pid" 2>/dev/null || true
+        for ((i = 0; i < 50; i++)); do
+            dt_gone "$pid" && break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+    done <"$DT_PIDS"
+    : >"$DT_GROUPS"
+    : >"$DT_PIDS"
+}
+
+dt_cleanup() {
+    local rc=$?
+    trap - EXIT INT TERM HUP
+    if [[ -n "${DT_PULSE_DIR:-}" ]]; then
+        XDG_RUNTIME_DIR=$DT_PULSE_DIR/run HOME=$DT_PULSE_DIR/home pulseaudio --kill 2>/dev/null || true
+    fi
+    dt_kill_all
+    [[ -n "${DT_WATCHDOG:-}" ]] && kill "$DT_WATCHDOG" 2>/dev/null
+    wait 2>/dev/null || true
+    rm -rf "$DT_TMP"
+    exit "$rc"
+}
+trap dt_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+# Should this shell be killed outright (a test timeout), the watchdog still
+# takes down what it started.
+dt_start_watchdog() {
+    local shell_pid=$$
+    (
+        trap '' INT HUP
+        trap 'exit 0' TERM
+        while [[ -e /proc/$shell_pid ]] && ! dt_gone "$shell_pid"; do sleep 1; done
+        dt_kill_all
+        rm -rf "$DT_TMP"
+    ) </dev/null >/dev/null 2>&1 &
+    DT_WATCHDOG=$!
+}
+dt_start_watchdog
+
+# Starts a command in a process group of its own and records the group.
+# Sets DT_LAST_PID.
+dt_spawn() {
+    local log=$1
+    shift
+    setsid "$@" </dev/null >>"$log" 2>&1 &
+    DT_LAST_PID=$!
+    local pgid
+    pgid=$(ps -o pgid= -p "$DT_LAST_PID" 2>/dev/null | tr -d ' ') || true
+    echo "${pgid:-$DT_LAST_PID}" >>"$DT_GROUPS"
+}
+
+# Prints a failure naming what was expected, keeps the evidence in the
+# artifacts folder and ends the test.
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -n "${DISPLAY:-}" ]]; then
+        import -window root "$ARTIFACTS/$DT_NAME-failure.png" 2>/dev/null &&
+            echo "  screen at failure: $ARTIFACTS/$DT_NAME-failure.png" >&2
+    fi
+    if [[ -s "$APP_LOG" ]]; then
+        cp "$APP_LOG" "$ARTIFACTS/$DT_NAME-app.log"
+        echo "  app output (last lines; all in $ARTIFACTS/$DT_NAME-app.log):" >&2
+        tail -n 20 "$APP_LOG" | sed 's/^/    /' >&2
+    fi
+    exit 1
+}
+
+# wait_for SECONDS DESCRIPTION COMMAND...: polls COMMAND until it succeeds.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || fail "timed out after ${seconds}s waiting for $what"
+        sleep 0.1
+    done
+}
+
+# The window that owns an X selection, in hex, or 0x0.
+selection_owner() {
+    python3 - "$1" <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+print(hex(x.XGetSelectionOwner(d, x.XInternAtom(d, sys.argv[1].encode(), 0))))
+EOF
+}
+
+dt_tray_owned() { [[ $(selection_owner _NET_SYSTEM_TRAY_S0) != 0x0 ]]; }
+dt_workarea_ready() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= $WORKAREA"; }
+
+DT_OPENBOX_RC_EMPTY_KEYBOARD=0
+DT_SOUND=0
+
+# desktop_start [--free-keyboard] [--sound]
+#   --free-keyboard  openbox binds no keys, so injected keys reach the clients
+#   --sound          a PulseAudio server with the null sink "kestrin_test"
+desktop_start() {
+    local arg
+    for arg in "$@"; do
+        case $arg in
+            --free-keyboard) DT_OPENBOX_RC_EMPTY_KEYBOARD=1 ;;
+            --sound) DT_SOUND=1 ;;
+            *) echo "desktop_start: unknown option $arg" >&2; exit 2 ;;
+        esac
+    done
+
+    local dfile=$DT_TMP/display
+    : >"$dfile"
+    setsid Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset \
+        3>"$dfile" </dev/null >>"$DT_TMP/xvfb.log" 2>&1 &
+    echo "$!" >>"$DT_GROUPS"
+    local xvfb=$!
+    local deadline=$((SECONDS + DT_TIMEOUT))
+    until [[ -s "$dfile" ]]; do
+        dt_gone "$xvfb" && fail "Xvfb ended at start: $(tail -n 3 "$DT_TMP/xvfb.log")"
+        ((SECONDS < deadline)) || fail "timed out waiting for Xvfb to report its display"
+        sleep 0.1
+    done
+    DISPLAY=:$(tr -d '[:space:]' <"$dfile")
+    export DISPLAY
+    dt_log "X server on $DISPLAY"
+
+    local wm=$DT_TMP/wm
+    mkdir -p "$wm/home" "$wm/config/openbox"
+    if ((DT_OPENBOX_RC_EMPTY_KEYBOARD)); then
+        # The stock configuration with no key bindings at all.
+        sed '/<keyboard>/,/<\/keyboard>/c\<keyboard>\n</keyboard>' /etc/xdg/openbox/rc.xml \
+            >"$wm/config/openbox/rc.xml"
+    fi
+    HOME=$wm/home XDG_CONFIG_HOME=$wm/config dt_spawn "$DT_TMP/openbox.log" openbox --sm-disable
+    wait_for "$DT_TIMEOUT" "openbox to manage the screen (wmctrl -m)" wmctrl -m
+
+    dt_spawn "$DT_TMP/trayer.log" trayer --edge bottom --align right --widthtype request \
+        --height 40 --SetDockType true --SetPartialStrut true
+    wait_for "$DT_TIMEOUT" "trayer to own _NET_SYSTEM_TRAY_S0" dt_tray_owned
+    wait_for "$DT_TIMEOUT" "_NET_WORKAREA = $WORKAREA (the tray's strut)" dt_workarea_ready
+
+    if ((DT_SOUND)); then
+        dt_start_pulse
+    fi
+}
+
+SINK=kestrin_test
+dt_start_pulse() {
+    command -v pulseaudio >/dev/null || fail "pulseaudio is missing; 'scripts/deps.sh test' installs it"
+    DT_PULSE_DIR=$DT_TMP/pulse
+    mkdir -p "$DT_PULSE_DIR/run" "$DT_PULSE_DIR/home"
+    chmod 700 "$DT_PULSE_DIR/run"
+    XDG_RUNTIME_DIR=$DT_PULSE_DIR/run HOME=$DT_PULSE_DIR/home \
+        pulseaudio -D -n --exit-idle-time=-1 --disallow-exit \
+        -L "module-null-sink sink_name=$SINK" \
+        -L "module-native-protocol-unix auth-anonymous=1" \
+        --log-target=file:"$DT_TMP/pulse.log" </dev/null >/dev/null 2>&1 ||
+        fail "pulseaudio did not start: $(tail -n 3 "$DT_TMP/pulse.log" 2>/dev/null)"
+    export PULSE_SERVER=unix:$DT_PULSE_DIR/run/pulse/native
+    local pidfile=$DT_PULSE_DIR/run/pulse/pid
+    wait_for "$DT_TIMEOUT" "the PulseAudio pid file" test -s "$pidfile"
+    cat "$pidfile" >>"$DT_PIDS"
+    wait_for "$DT_TIMEOUT" "the null sink $SINK" dt_sink_ready
+}
+dt_sink_ready() { pactl list short sinks | grep -q "$SINK"; }
+
+# Writes the app's settings file: app_settings key=value...
+app_settings() {
+    mkdir -p "$(dirname "$APP_SETTINGS_FILE")"
+    {
+        echo "[General]"
+        printf '%s\n' "$@"
+    } >"$APP_SETTINGS_FILE"
+}
+
+# app_start [VAR=value...]: starts the app with its output in APP_LOG.
+app_start() {
+    APP_RUNS=$((APP_RUNS + 1))
+    echo "--- run $APP_RUNS" >>"$APP_LOG"
+    HOME=$APP_HOME XDG_CONFIG_HOME=$APP_CONFIG XDG_DATA_HOME=$APP_DATA XDG_RUNTIME_DIR=$APP_RUNTIME \
+        dt_spawn "$APP_LOG" env "$@" "$KESTRIN_BIN"
+    APP_PID=$DT_LAST_PID
+    APP_STATUS=
+    dt_log "app started, pid $APP_PID"
+}
+
+app_running() { ! dt_gone "$APP_PID"; }
+
+# app_wait_exit [SECONDS]: waits for the app to end; sets APP_STATUS.
+app_wait_exit() {
+    local seconds=${1:-$DT_TIMEOUT}
+    wait_for "$seconds" "the app (pid $APP_PID) to end" dt_gone "$APP_PID"
+    APP_STATUS=0
+    wait "$APP_PID" || APP_STATUS=$?
+    dt_log "app ended with code $APP_STATUS"
+}
+
+# app_window [SECONDS]: waits until the panel window is mapped and prints its id.
+app_window() {
+    local seconds=${1:-$DT_TIMEOUT}
+    wait_for "$seconds" "a mapped window named \"$APP_TITLE\"" \
+        xdotool search --onlyvisible --name "^$APP_TITLE\$"
+    xdotool search --onlyvisible --name "^$APP_TITLE\$" | head -n 1
+}
+
+# The app's top-level windows by name, mapped or not.
+app_window_any() {
+    xdotool search --name "^$APP_TITLE\$" 2>/dev/null | head -n 1
+}
+
+map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ { print $3 }'; }
+is_viewable() { [[ $(map_state "$1") == IsViewable ]]; }
+is_unmapped() { [[ $(map_state "$1") != IsViewable ]]; }
+
+# geometry WID: prints "X Y W H", the position absolute on the screen.
+geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { x = $4 }
+        /Absolute upper-left Y:/ { y = $4 }
+        /^ *Width:/ { w = $2 }
+        /^ *Height:/ { h = $2 }
+        END { print x, y, w, h }'
+}
+
+# An X window property's value text (after the "= ").
+prop() { xprop -id "$1" "$2" 2>/dev/null | sed -n 's/^[^=]*= //p'; }
+
+# The window's WM_CLASS, or nothing.
+wm_class() { xprop -id "$1" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = //p'; }
+
+parent_window() { xwininfo -children -id "$1" 2>/dev/null | awk '/Parent window id:/ { print $4 }'; }
+
+# Is one of the window's ancestors of the given WM_CLASS class?
+has_ancestor_class() {
+    local w=$1 class=$2 root
+    root=$(xwininfo -root | awk '/Window id:/ { print $4; exit }')
+    while w=$(parent_window "$w") && [[ -n "$w" && "$w" != 0x0 && "$w" != "$root" ]]; do
+        wm_class "$w" | grep -q "\"$class\"" && return 0
+    done
+    return 1
+}
+
+# The app's tray icon: its window embedded somewhere inside trayer.
+tray_icon_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
+        if has_ancestor_class "$w" trayer; then
+            printf '0x%x\n' "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# click_at X Y [BUTTON]: a click at absolute screen coordinates.
+click_at() {
+    xdotool mousemove --sync "$1" "$2"
+    xdotool click "${3:-1}"
+}
+
+# click_in WID DX DY [BUTTON]: a click at a point relative to a window.
+click_in() {
+    local x y w h
+    read -r x y w h < <(geometry "$1")
+    click_at $((x + $2)) $((y + $3)) "${4:-1}"
+}
+
+# click_window_centre WID [BUTTON]
+click_window_centre() {
+    local x y w h
+    read -r x y w h < <(geometry "$1")
+    click_at $((x + w / 2)) $((y + h / 2)) "${2:-1}"
+}
+
+# screenshot NAME [WID]: the screen, or the part a window covers, into
+# ARTIFACTS/NAME.png. Cropped from a root capture, as a window capture
+# paints what covers the window black.
+screenshot() {
+    local name=$1 out=$ARTIFACTS/$1.png root=$DT_TMP/root.png
+    import -window root "$root" || fail "could not capture the screen for $name"
+    if [[ -n "${2:-}" ]]; then
+        local x y w h
+        read -r x y w h < <(geometry "$2")
+        convert "$root" -crop "${w}x${h}+${x}+${y}" +repage "$out" || fail "could not crop $name"
+    else
+        cp "$root" "$out"
+    fi
+    dt_log "screenshot $out"
+}
+
+# A top-level override-redirect window of the app with the given
+# _NET_WM_WINDOW_TYPE (for example _NET_WM_WINDOW_TYPE_POPUP_MENU), mapped.
+app_window_of_type() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
+        if prop "$w" _NET_WM_WINDOW_TYPE | grep -q "$1"; then
+            printf '0x%x\n' "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# images_equal A B: same size and the same pixels.
+images_equal() { compare -metric AE "$1" "$2" null: >/dev/null 2>&1; }
+
+# colour_count FILE: the number of distinct colours in a picture.
+colour_count() { identify -format '%k' "$1"; }
+
+# screenshot_settled NAME WID: waits until the window looks drawn (two
+# captures a moment apart are the same and show more than a blank fill),
+# then keeps that capture as ARTIFACTS/NAME.png.
+screenshot_settled() {
+    local name=$1 win=$2 prev=$DT_TMP/settle-prev.png out=$ARTIFACTS/$1.png
+    local deadline=$((SECONDS + DT_TIMEOUT))
+    screenshot "$name" "$win" 2>/dev/null
+    while :; do
+        cp "$out" "$prev"
+        sleep 0.3
+        screenshot "$name" "$win" 2>/dev/null
+        if images_equal "$prev" "$out" && (($(colour_count "$out") > 16)); then
+            break
+        fi
+        ((SECONDS < deadline)) || fail "window $win did not settle into a drawn picture for $name"
+    done
+    dt_log "screenshot $out"
+}
