@@ -20,11 +20,12 @@ PlotState plotState;
 // Keys shown at once; the bottom axis spans [sampleKey - 500, sampleKey].
 constexpr double windowKeys = 500.0;
 
-// A redraw costs far more than a tick (the channel fill dominates), and a
-// new sample moves the band by less than a pixel. Drawing every few ticks
-// keeps every point and still scrolls smoothly: at the 10 ms poll clock,
-// one redraw in three ticks is about 33 frames a second.
-constexpr int ticksPerFrame = 3;
+// A redraw costs over a millisecond (the channel fill dominates), more than
+// a hundred times the rest of a tick, and a new sample moves the band by
+// less than a pixel. Drawing every few ticks keeps every point and still
+// scrolls smoothly: at the 10 ms poll clock, one redraw in four ticks is
+// 25 frames a second.
+constexpr int ticksPerFrame = 4;
 
 } // namespace
 

@@ -269,7 +269,7 @@ void PlotTest::noReplotWhileUnseen()
 
     // Start right after a drawn frame, so the first tick seen again would
     // not be due by the frame count alone.
-    for (int i = 0; i < 3 && replots == 0; ++i)
+    for (int i = 0; i < 4 && replots == 0; ++i)
         tick(511, 511);
     QCOMPARE(replots, 1);
 
@@ -297,12 +297,12 @@ void PlotTest::noReplotWhileUnseen()
 
 void PlotTest::seenPlotDrawsEveryFewTicks()
 {
-    // At the 10 ms clock the plot must still move at least 30 times a second.
-    tickMany(3);
+    // At the 10 ms clock the plot must still move 25 times a second.
+    tickMany(4);
     for (int frame = 0; frame < 10; ++frame) {
         replots = 0;
-        tickMany(3);
-        QVERIFY2(replots >= 1, "three ticks without a redraw");
+        tickMany(4);
+        QVERIFY2(replots >= 1, "four ticks without a redraw");
     }
 }
 
