@@ -46,7 +46,7 @@ quint32 DataProcessor::processSample(quint32 raw)
 {
     const SettingsKeeper *settings = mainWindow->settingsKeeper;
     const DetectionStep step = detect(raw, settings->kestrinSensitivity, settings->kestrinTrigLevel);
-    if (step.motion && mainWindow->alertHoldCount == 0)
+    if (alertDue(step, mainWindow->alertHoldCount))
         mainWindow->raiseAlert(false);
     return step.output;
 }

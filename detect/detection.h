@@ -82,6 +82,12 @@ struct DetectionStep
     bool motion = false;
 };
 
+// Motion raises an alert only while no alert is being held off.
+inline bool alertDue(const DetectionStep &step, std::int32_t holdCount)
+{
+    return step.motion && holdCount == 0;
+}
+
 // The state that one sample after another builds up: filter, baseline
 // histogram and position in the sample cycle.
 class MotionDetector

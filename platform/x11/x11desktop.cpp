@@ -25,6 +25,31 @@ Display *display()
     return connection;
 }
 
+// The window in front may be gone by the time it is asked about. Xlib's
+// default handler ends the process on such an error, so the queries run
+// with a handler that only notes it; each failed call reports itself.
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+class QuietErrors
+{
+public:
+    explicit QuietErrors(Display *dpy) : dpy(dpy), previous(XSetErrorHandler(ignoreError)) {}
+    ~QuietErrors()
+    {
+        XSync(dpy, False);
+        XSetErrorHandler(previous);
+    }
+    QuietErrors(const QuietErrors &) = delete;
+    QuietErrors &operator=(const QuietErrors &) = delete;
+
+private:
+    Display *dpy;
+    int (*previous)(Display *, XErrorEvent *);
+};
+
 KeySym keySymOf(std::uint16_t virtualKey)
 {
     switch (virtualKey) {
@@ -163,6 +188,7 @@ bool x11IsFullScreenInPlay()
     Display *dpy = display();
     if (!dpy)
         return false;
+    QuietErrors quiet(dpy);
     const Window window = activeWindow(dpy);
     if (window == None || !isTopmost(dpy, window))
         return false;
@@ -179,6 +205,7 @@ bool x11ForegroundProcessName(char *processName, std::size_t size)
     Display *dpy = display();
     if (!dpy)
         return false;
+    QuietErrors quiet(dpy);
     const Window window = activeWindow(dpy);
     if (window == None)
         return false;

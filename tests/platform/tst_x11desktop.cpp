@@ -35,6 +35,7 @@ private slots:
     void foregroundProcessIsOwn_data();
     void foregroundProcessIsOwn();
     void keyEventsArrive();
+    void vanishedWindowInFront();
 
 private:
     // A window of ours, mapped and active. Undecorated, so its outer size
@@ -308,6 +309,27 @@ void X11DesktopTest::keyEventsArrive()
         return seen.size() >= expected.size();
     }));
     QVERIFY(seen == expected);
+}
+
+void X11DesktopTest::vanishedWindowInFront()
+{
+    REQUIRE_X_SERVER();
+    // The root names a window whose client has gone: both queries answer
+    // no, and the process lives on.
+    const Window root = DefaultRootWindow(dpy);
+    Display *other = XOpenDisplay(nullptr);
+    QVERIFY(other);
+    const Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+    XCloseDisplay(other);
+    const long id = long(gone);
+    XChangeProperty(dpy, root, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&id), 1);
+    XSync(dpy, False);
+    char name[260] = "previous";
+    QVERIFY(!x11IsFullScreenInPlay());
+    QVERIFY(!x11ForegroundProcessName(name, sizeof name));
+    QCOMPARE(QByteArray(name), QByteArray("previous"));
+    closeWindow();
 }
 
 QTEST_MAIN(X11DesktopTest)
