@@ -40,6 +40,12 @@ QProcessEnvironment simulatedSensorEnvironment(const QString &script, bool absen
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_PRELOAD"), simulatedSensor());
+    // A sanitizer build wants its runtime first; the preload comes first
+    // on purpose.
+    QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asanOptions.isEmpty())
+        asanOptions += QLatin1Char(':');
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asanOptions + QStringLiteral("verify_asan_link_order=0"));
     env.insert(QStringLiteral("KESTRIN_SIM_SCRIPT"), script);
     if (absent)
         env.insert(QStringLiteral("KESTRIN_SIM_ABSENT"), QStringLiteral("1"));
