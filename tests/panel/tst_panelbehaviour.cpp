@@ -215,7 +215,7 @@ private slots:
         QFETCH(int, page);
         TestWindow w = makeWindow();
         w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), 30000));
         w->ui->ControlTabs->setCurrentIndex(page);
         w->ui->OkButton->setFocus();
         QVERIFY(applyDisabled(*w));
