@@ -14,5 +14,7 @@ for f in "$app" "$sim"; do
     [[ -e "$f" ]] || { echo "run-simulated: $f is missing; build with scripts/build.sh build" >&2; exit 1; }
 done
 export KESTRIN_SIM_SCRIPT=${KESTRIN_SIM_SCRIPT:-$top/tools/simsensor/scripts/quiet-then-step.txt}
-export LD_PRELOAD=$sim${LD_PRELOAD:+:$LD_PRELOAD}
+# A build with AddressSanitizer needs its runtime first of all.
+asan=$(ldd "$app" | awk '/libasan\.so/ { print $3; exit }')
+export LD_PRELOAD=${asan:+$asan:}$sim${LD_PRELOAD:+:$LD_PRELOAD}
 exec "$app" "$@"

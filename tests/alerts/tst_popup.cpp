@@ -197,9 +197,18 @@ private slots:
                  qPrintable(QString::number(popup()->windowOpacity())));
     }
 
+    void roundPictureGivesARoundWindow_data()
+    {
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("the red ball") << false;
+        QTest::newRow("a drawn disc") << true;
+    }
+
     void roundPictureGivesARoundWindow()
     {
-        popup()->imageList[2] = roundPicture();
+        QFETCH(bool, drawn);
+        if (drawn)
+            popup()->imageList[2] = roundPicture();
         ui()->ImageSelectMenu->setCurrentIndex(2);
         const QRegion mask = popup()->mask();
         QVERIFY(!mask.isEmpty());

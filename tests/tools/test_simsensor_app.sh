@@ -2,11 +2,12 @@
 # The shipped program against the simulated sensor: its start-up exchange
 # must arrive byte for byte in the simulator's log, and its debug lines
 # must show the simulated sensor's strings, feature reply and reads. A
-# second run without the sensor must open nothing.
-#   test_simsensor_app.sh APP SIMSENSOR_LIBRARY WORK_DIR
+# second run without the sensor must open nothing. The program is started
+# the way users start it, through run-simulated.sh.
+#   test_simsensor_app.sh RUN_SIMULATED BUILD_DIR WORK_DIR
 set -euo pipefail
-app=$1
-sim=$2
+run_simulated=$1
+build=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work/config" "$work/data" "$work/run"
@@ -31,8 +32,8 @@ start_app() {
     env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u KESTRIN_SIM_ABSENT \
         QT_QPA_PLATFORM=offscreen \
         XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
-        LD_PRELOAD="$sim" KESTRIN_SIM_LOG="$work/$name-sim.log" "$@" \
-        "$app" >"$work/$name-app.log" 2>&1 &
+        KESTRIN_BUILD_DIR="$build" KESTRIN_SIM_LOG="$work/$name-sim.log" "$@" \
+        bash "$run_simulated" >"$work/$name-app.log" 2>&1 &
     pid=$!
 }
 
