@@ -16,6 +16,8 @@
 #
 # The build folder comes from the first argument or from KESTRIN_BINARY_DIR.
 
+# No "cmd | grep -q" here: with pipefail, grep's early exit can fail the
+# pipeline through SIGPIPE.
 set -eu -o pipefail
 
 DT_NAME=$(basename "${0%.sh}")
@@ -156,6 +158,11 @@ dt_spawn() {
 # artifacts folder and ends the test.
 fail() {
     echo "FAIL: $*" >&2
+    local i where=
+    for ((i = 1; i < ${#FUNCNAME[@]}; i++)); do
+        where+=" ${FUNCNAME[i]}@${BASH_SOURCE[i]##*/}:${BASH_LINENO[i - 1]}"
+    done
+    echo "  at:$where" >&2
     if [[ -n "${DISPLAY:-}" ]]; then
         import -window root "$ARTIFACTS/$DT_NAME-failure.png" 2>/dev/null &&
             echo "  screen at failure: $ARTIFACTS/$DT_NAME-failure.png" >&2
@@ -167,6 +174,9 @@ fail() {
     fi
     exit 1
 }
+
+# not COMMAND...: succeeds when COMMAND fails (for wait_for).
+not() { ! "$@"; }
 
 # wait_for SECONDS DESCRIPTION COMMAND...: polls COMMAND until it succeeds.
 wait_for() {
@@ -197,7 +207,7 @@ EOF
 }
 
 dt_tray_owned() { [[ $(selection_owner _NET_SYSTEM_TRAY_S0) != 0x0 ]]; }
-dt_workarea_ready() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= $WORKAREA"; }
+dt_workarea_ready() { [[ $(xprop -root _NET_WORKAREA 2>/dev/null) == *"= $WORKAREA"* ]]; }
 
 DT_OPENBOX_RC_EMPTY_KEYBOARD=0
 DT_SOUND=0
@@ -269,7 +279,7 @@ dt_start_pulse() {
     cat "$pidfile" >>"$DT_PIDS"
     wait_for "$DT_TIMEOUT" "the null sink $SINK" dt_sink_ready
 }
-dt_sink_ready() { pactl list short sinks | grep -q "$SINK"; }
+dt_sink_ready() { [[ $(pactl list short sinks 2>/dev/null) == *"$SINK"* ]]; }
 
 # Writes the app's settings file: app_settings key=value...
 app_settings() {
@@ -299,6 +309,8 @@ app_wait_exit() {
     wait_for "$seconds" "the app (pid $APP_PID) to end" dt_gone "$APP_PID"
     APP_STATUS=0
     wait "$APP_PID" || APP_STATUS=$?
+    # Its group is gone; the number may come back for someone else's.
+    sed -i "/^$APP_PID\$/d" "$DT_GROUPS"
     dt_log "app ended with code $APP_STATUS"
 }
 
@@ -342,7 +354,7 @@ has_ancestor_class() {
     local w=$1 class=$2 root
     root=$(xwininfo -root | awk '/Window id:/ { print $4; exit }')
     while w=$(parent_window "$w") && [[ -n "$w" && "$w" != 0x0 && "$w" != "$root" ]]; do
-        wm_class "$w" | grep -q "\"$class\"" && return 0
+        [[ $(wm_class "$w") == *"\"$class\""* ]] && return 0
     done
     return 1
 }
@@ -359,9 +371,19 @@ tray_icon_window() {
     return 1
 }
 
+pointer_at() { [[ $(xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ') == "$1 $2 " ]]; }
+
+# pointer_to X Y: moves the pointer and waits until it is there. (xdotool's
+# own --sync waits for a motion event, which never comes when the pointer
+# is already in place.)
+pointer_to() {
+    xdotool mousemove "$1" "$2"
+    wait_for "$DT_TIMEOUT" "the pointer at ($1, $2)" pointer_at "$1" "$2"
+}
+
 # click_at X Y [BUTTON]: a click at absolute screen coordinates.
 click_at() {
-    xdotool mousemove --sync "$1" "$2"
+    pointer_to "$1" "$2"
     xdotool click "${3:-1}"
 }
 
@@ -400,7 +422,7 @@ screenshot() {
 app_window_of_type() {
     local w
     for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
-        if prop "$w" _NET_WM_WINDOW_TYPE | grep -q "$1"; then
+        if [[ $(prop "$w" _NET_WM_WINDOW_TYPE) == *"$1"* ]]; then
             printf '0x%x\n' "$w"
             return 0
         fi
@@ -432,3 +454,56 @@ screenshot_settled() {
     done
     dt_log "screenshot $out"
 }
+
+# The bottom button row spans the window: OK, Cancel and End Program in
+# three equal columns, their centres 21 pixels above the bottom edge.
+click_bottom_button() {
+    local x y w h col
+    case $2 in
+        ok) col=1 ;;
+        cancel) col=3 ;;
+        end) col=5 ;;
+        *) echo "click_bottom_button: unknown button $2" >&2; exit 2 ;;
+    esac
+    read -r x y w h < <(geometry "$1")
+    click_at $((x + w * col / 6)) $((y + h - 21))
+}
+
+tray_menu_window() { app_window_of_type _NET_WM_WINDOW_TYPE_POPUP_MENU; }
+
+# tray_menu_open: opens the tray icon's menu with a right click and prints
+# the menu's window.
+tray_menu_open() {
+    local icon i
+    icon=$(tray_icon_window) || fail "no tray icon of the app inside trayer"
+    click_window_centre "$icon" 3
+    # Once a menu entry has been picked with the keyboard, Qt lets the next
+    # right click on the tray icon pass without a menu; the second opens it.
+    for ((i = 0; i < 30; i++)); do
+        tray_menu_window >/dev/null && break
+        sleep 0.1
+    done
+    tray_menu_window >/dev/null || click_window_centre "$icon" 3
+    wait_for "$DT_TIMEOUT" "the tray menu (a _NET_WM_WINDOW_TYPE_POPUP_MENU window)" tray_menu_window
+    tray_menu_window
+}
+
+# tray_menu_pick N: opens the tray icon's menu and picks its N-th entry
+# (1 "&Settings", 2 "&Quit") with the keyboard.
+tray_menu_pick() {
+    local keys=() i
+    tray_menu_open >/dev/null
+    for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    xdotool key "${keys[@]}" Return
+}
+
+# double_click_window_centre WID
+double_click_window_centre() {
+    local x y w h
+    read -r x y w h < <(geometry "$1")
+    pointer_to $((x + w / 2)) $((y + h / 2))
+    xdotool click --repeat 2 --delay 100 1
+}
+
+# Is the window the one the window manager has activated?
+is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$(($1))" ]]; }
