@@ -1,28 +1,121 @@
 #include "app/mainwindow.h"
 
+#include <QAbstractButton>
+#include <QSound>
+#include <QSystemTrayIcon>
 #include <QTimerEvent>
 
-void MainWindow::raiseAlert(bool)
+#include <algorithm>
+
+#include "alerts/alertoutputs.h"
+#include "alerts/qpopupwidget.h"
+#include "app/logging.h"
+#include "panel/settingskeeper.h"
+#include "panel/ui_mainwindow.h"
+#include "platform/platform.h"
+
+namespace {
+
+void playSound(QSound *sound)
 {
+    sound->play();
+}
+
+bool trayShowsMessages()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
+}
+
+void showTrayMessage(QSystemTrayIcon *tray, const QString &title, const QString &message,
+                     int milliseconds)
+{
+    tray->showMessage(title, message, QSystemTrayIcon::Information, milliseconds);
+}
+
+// The popup and the tray message stay up for popupDisplayTime seconds. A
+// value below one second (only an edited store holds one) counts as one
+// second, and a huge one stops at a day, so the product always fits the
+// timer's int.
+constexpr qint64 shortestDisplayMs = 1000;
+constexpr qint64 longestDisplayMs = 24 * 60 * 60 * 1000;
+
+int displayMilliseconds(qint32 seconds)
+{
+    return int(std::clamp(qint64(seconds) * 1000, shortestDisplayMs, longestDisplayMs));
+}
+
+} // namespace
+
+AlertOutputs desktopAlertOutputs()
+{
+    return {playSound, trayShowsMessages, showTrayMessage};
+}
+
+AlertOutputs alertOutputs = desktopAlertOutputs();
+
+void MainWindow::raiseAlert(bool forced)
+{
+    if (!settingsKeeper->alertEnabled && !forced)
+        return;
+    testActivateAlert();
 }
 
 void MainWindow::testActivateAlert()
 {
+    if (ui->PopupBox->isChecked())
+        showPopupAlert();
+    if (ui->SoundBox->isChecked())
+        alertOutputs.playSound(alertSound);
+    if (ui->WindowSwitchBox->isChecked())
+        switchWindows();
+    alertHoldCount = 1;
 }
 
 void MainWindow::showPopupAlert()
 {
+    const int displayMs = displayMilliseconds(settingsKeeper->popupDisplayTime);
+    if (currentPlatform().isFullScreenInPlay()) {
+        // Without a tray that shows messages the popup stands in, so an
+        // alert over a full-screen application is never silent.
+        if (alertOutputs.trayShowsMessages())
+            alertOutputs.showTrayMessage(trayIcon, QStringLiteral("Talvo Kestrin"),
+                                         QStringLiteral("Motion Alert!"), displayMs);
+        else
+            popup->show();
+        qCDebug(lcAlerts) << "Full Screen or Maximized Window In Play";
+        if (!fullScreenHooked && inDllMessage)
+            hookForegroundProcess();
+    } else {
+        popup->show();
+    }
+    popupTimer.start(displayMs, this);
 }
 
 void MainWindow::showPopupSample()
 {
+    if (popup->isVisible()) {
+        popup->close();
+        popupTimer.stop();
+    }
+    popup->show();
 }
 
 void MainWindow::endPopup()
 {
+    if (popup->isVisible()) {
+        popup->close();
+        popupTimer.stop();
+    }
+    if (fullScreenHooked)
+        unhookForegroundProcess();
 }
 
 void MainWindow::timerEvent(QTimerEvent *event)
 {
-    QMainWindow::timerEvent(event);
+    if (event->timerId() == popupTimer.timerId()) {
+        endPopup();
+        popupTimer.stop();
+    } else {
+        QMainWindow::timerEvent(event);
+    }
 }

@@ -2,14 +2,23 @@
 
 #include <QMouseEvent>
 
-QPopupWidget::QPopupWidget() = default;
+QPopupWidget::QPopupWidget()
+    : imageList{QStringLiteral(":/images/talvo.png"),
+                QStringLiteral(":/images/eye.png"),
+                QStringLiteral(":/images/exredball.png"),
+                QStringLiteral(":/images/exyellow.png"),
+                QStringLiteral(":/images/red_alert_tran.png")}
+{
+}
 
 QPopupWidget::~QPopupWidget()
 {
     delete pixmap;
 }
 
-void QPopupWidget::mousePressEvent(QMouseEvent *)
+void QPopupWidget::mousePressEvent(QMouseEvent *event)
 {
-    hide();
+    // Any button hides the popup; the alert's timer runs on.
+    if (event->button() & Qt::AllButtons)
+        hide();
 }

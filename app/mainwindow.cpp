@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QSound>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <qcustomplot.h>
@@ -37,7 +38,7 @@ MainWindow::MainWindow(QWidget *parent)
             this, SLOT(iconActivated(QSystemTrayIcon::ActivationReason)));
     trayIcon->setVisible(true);
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        qCDebug(lcApp) << "no system tray available: OK and Cancel minimise the window";
+        qCDebug(lcApp) << "No system tray available: OK and Cancel minimise the window instead of hiding it";
 
     alertHoldCount = 0;
     popup = new QPopupWidget;
@@ -138,5 +139,8 @@ void MainWindow::closeEvent(QCloseEvent *)
     trayIcon->setVisible(false);
     endPopup();
     QCoreApplication::quit();
+    // End at once: the event loop is not re-entered and no destructor runs
+    // while the window is still half way through its close.
+    std::fflush(nullptr);
     std::_Exit(0);
 }

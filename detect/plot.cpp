@@ -1,13 +1,112 @@
+// The live plot on the "Advanced" page: the detector output as a band
+// mirrored about the baseline, the trigger band as two black lines, and a
+// window of the newest 500 samples that scrolls left as samples arrive.
+
 #include "app/mainwindow.h"
+
+#include <QLabel>
+#include <QSlider>
+
+#include <qcustomplot.h>
+
+#include "detect/plotstate.h"
+#include "panel/ui_mainwindow.h"
+
+namespace {
+
+// The plot keeps its state once for the whole process.
+PlotState plotState;
+
+// Keys shown at once; the bottom axis spans [sampleKey - 500, sampleKey].
+constexpr double windowKeys = 500.0;
+
+// A redraw costs over a millisecond (the channel fill dominates), more than
+// a hundred times the rest of a tick, and a new sample moves the band by
+// less than a pixel. Drawing every few ticks keeps every point and still
+// scrolls smoothly: at the 10 ms poll clock, one redraw in four ticks is
+// 25 frames a second.
+constexpr int ticksPerFrame = 4;
+
+} // namespace
+
+const PlotState &currentPlotState()
+{
+    return plotState;
+}
 
 void MainWindow::setupPlot()
 {
+    QCustomPlot *plot = ui->customPlot;
+
+    plot->addGraph();
+    plot->graph(0)->setPen(QPen(Qt::blue));
+    plot->graph(0)->setBrush(QBrush(QColor(61, 133, 198, 255)));
+    plot->graph(0)->setAntialiasedFill(false);
+    plot->addGraph();
+    plot->graph(1)->setPen(QPen(Qt::blue));
+    plot->graph(0)->setChannelFillGraph(plot->graph(1));
+
+    plot->setBackground(QBrush(Qt::gray));
+    plot->axisRect(0)->setupFullAxesBox(false);
+    plot->yAxis->setRange(0, 1023);
+    // The default ticker keeps the tick marks; only their labels go.
+    plot->xAxis->setTickLabels(false);
+
+    // Items register with the plot that is their parent, which owns them.
+    plotState.upperTrigLine = new QCPItemLine(plot);
+    plotState.upperTrigLine->setPen(QPen(Qt::black));
+    plotState.lowerTrigLine = new QCPItemLine(plot);
+    plotState.lowerTrigLine->setPen(QPen(Qt::black));
+
+    plotState.ticksSinceDraw = ticksPerFrame;
 }
 
-void MainWindow::realtimeDataSlot(uint, uint)
+void MainWindow::realtimeDataSlot(uint baseline, uint output)
 {
+    QCustomPlot *plot = ui->customPlot;
+    const double base = baseline;
+    const double value = output;
+
+    plotState.sampleKey += 1;
+    const double key = plotState.sampleKey;
+    const double oldest = key - windowKeys;
+
+    plot->graph(0)->addData(key, value);
+    plot->graph(1)->addData(key, base - (value - base));
+    // Keys left of the window are never shown again.
+    plot->graph(0)->data()->removeBefore(oldest);
+    plot->graph(1)->data()->removeBefore(oldest);
+
+    plot->xAxis->setRange(oldest, windowKeys, Qt::AlignLeft);
+
+    const double d = base * (ui->TrigLevelSlider->value() / 100.0);
+    plotState.upperTrigLine->start->setCoords(oldest, base + d);
+    plotState.upperTrigLine->end->setCoords(key, base + d);
+    plotState.lowerTrigLine->start->setCoords(oldest, base - d);
+    plotState.lowerTrigLine->end->setCoords(key, base - d);
+
+    if (!plotState.plotRunning)
+        return;
+    // A hidden or minimised window, or the other page in front, shows
+    // nothing: draw on the first tick on which the plot can be seen.
+    if (!plot->isVisible() || isMinimized()) {
+        plotState.ticksSinceDraw = ticksPerFrame;
+        return;
+    }
+    if (++plotState.ticksSinceDraw < ticksPerFrame)
+        return;
+    plotState.ticksSinceDraw = 0;
+    plot->replot(QCustomPlot::rpRefreshHint);
 }
 
 void MainWindow::togglePlotRun()
 {
+    plotState.plotRunning = !plotState.plotRunning;
+    if (plotState.plotRunning) {
+        // The next tick draws the newest window at once.
+        plotState.ticksSinceDraw = ticksPerFrame;
+        ui->PauseLabel->hide();
+    } else {
+        ui->PauseLabel->show();
+    }
 }

@@ -1,5 +1,12 @@
 #include "app/mainwindow.h"
 
-void MainWindow::showSensorReadout(uint, uint, uint)
+#include <QLCDNumber>
+
+#include "panel/ui_mainwindow.h"
+
+void MainWindow::showSensorReadout(uint baseline, uint raw, uint output)
 {
+    ui->USBoutraw->display(QString::number(raw));
+    ui->FilterOut->display(QString::number(output));
+    realtimeDataSlot(baseline, output);
 }

@@ -1,31 +1,126 @@
 #include "app/mainwindow.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "alerts/qpopupwidget.h"
+#include "app/logging.h"
+#include "panel/settingskeeper.h"
+#include "panel/ui_mainwindow.h"
+
 void MainWindow::okFunction()
 {
+    saveSettings();
     hideToTray();
 }
 
 void MainWindow::cancelFunction()
 {
+    loadSettings(CurrentValues);
     hideToTray();
 }
 
 void MainWindow::restoreDefaultsFunction()
 {
+    loadSettings(DefaultValues);
 }
 
 void MainWindow::saveSettings()
 {
+    // The popup's picture at its current size is exported on every save.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                           + QStringLiteral("/Talvo");
+    const QString path = folder + QStringLiteral("/KestrinNotification.png");
+    qCDebug(lcPanel).noquote() << "path: " << path;
+
+    // The whole path: on a fresh account the data location itself may not
+    // exist yet.
+    QDir dir(folder);
+    if (!dir.exists())
+        dir.mkpath(folder);
+
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        qCDebug(lcPanel) << "image file opened!";
+    else
+        qCDebug(lcPanel) << "image file open fail";
+
+    if (popup->scaledPixmap.save(path, "PNG", 100))
+        qCDebug(lcPanel) << "QPixmap saved";
+    else
+        qCDebug(lcPanel) << "QPixmap save FAIL";
+
+    SettingsKeeper *s = settingsKeeper;
+    s->alertEnabled = ui->ActiveBox->isChecked();
+    s->popupEnabled = ui->PopupBox->isChecked();
+    s->soundEnabled = ui->SoundBox->isChecked();
+    s->windowSwitchEnabled = ui->WindowSwitchBox->isChecked();
+    s->popupOpacity = ui->OpacitySlider->value();
+    s->popupSize = ui->SizeSlider->value();
+    s->userPopupLocation = ui->PopupLocationSelectMenu->currentIndex();
+    s->popupDisplayTime = ui->PopupTimeSpinBox->value();
+    s->userPopupImage = ui->ImageSelectMenu->currentIndex();
+    s->alertHoldWindow = ui->HoldTimeSpinBox->value();
+    s->kestrinSensitivity = ui->SensitivityDial->value();
+    s->kestrinTrigLevel = ui->TrigLevelSlider->value();
+
+    if (s->writeValues() != 0)
+        qCDebug(lcPanel) << "Settings save fail";
+
+    ui->ApplyButton->setEnabled(false);
+    ui->ApplyButton_2->setEnabled(false);
+    file.close();
 }
 
-void MainWindow::userChangeHandler(bool)
+void MainWindow::userChangeHandler(bool changedVal)
 {
+    ui->ApplyButton->setEnabled(changedVal);
+    ui->ApplyButton_2->setEnabled(changedVal);
+    if (!changedVal)
+        return;
+    QPushButton *apply = ui->ControlTabs->currentIndex() == 0 ? ui->ApplyButton : ui->ApplyButton_2;
+    apply->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::masterSwitchClick()
 {
+    const bool on = ui->ActiveBox->isChecked();
+    QCheckBox *const indicators[] = {ui->PopupBox, ui->SoundBox, ui->WindowSwitchBox};
+    for (QCheckBox *box : indicators)
+        box->setEnabled(on);
+    ui->AlertIndicators->setTitle(on ? QStringLiteral("Alert Indicators")
+                                     : QStringLiteral("Alert Indicators OFF"));
+    settingsKeeper->alertEnabled = on;
+    const QString style = on ? QStringLiteral("text-decoration: none;")
+                             : QStringLiteral("text-decoration: line-through;");
+    for (QCheckBox *box : indicators)
+        box->setStyleSheet(style);
 }
 
-void MainWindow::loadSettings(int)
+void MainWindow::loadSettings(int mode)
 {
+    if (mode == DefaultValues)
+        settingsKeeper->readValues(DefaultValues);
+    else if (mode == StoredValues)
+        settingsKeeper->readValues(StoredValues);
+
+    // Each widget that really changes runs its slots: the popup follows, and
+    // the Apply buttons, which that enables, are disabled again below.
+    const SettingsKeeper *s = settingsKeeper;
+    ui->ActiveBox->setChecked(s->alertEnabled);
+    ui->PopupBox->setChecked(s->popupEnabled);
+    ui->SoundBox->setChecked(s->soundEnabled);
+    ui->WindowSwitchBox->setChecked(s->windowSwitchEnabled);
+    ui->OpacitySlider->setValue(s->popupOpacity);
+    ui->SizeSlider->setValue(s->popupSize);
+    ui->PopupLocationSelectMenu->setCurrentIndex(s->userPopupLocation);
+    ui->ImageSelectMenu->setCurrentIndex(s->userPopupImage);
+    ui->PopupTimeSpinBox->setValue(s->popupDisplayTime);
+    ui->HoldTimeSpinBox->setValue(s->alertHoldWindow);
+    ui->SensitivityDial->setValue(s->kestrinSensitivity);
+    ui->TrigLevelSlider->setValue(s->kestrinTrigLevel);
+
+    ui->ApplyButton->setEnabled(false);
+    ui->ApplyButton_2->setEnabled(false);
 }

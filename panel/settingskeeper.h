@@ -26,4 +26,7 @@ public:
     qint32 kestrinTrigLevel = 0;
     qint32 alertHoldWindow = 0;
     qint32 popupDisplayTime = 0;
+
+    // Suffix of the copy kept of a settings file that did not parse.
+    static const char *const damagedSuffix;
 };

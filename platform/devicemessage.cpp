@@ -1,11 +1,35 @@
 #include "devicemessage.h"
 
-DeviceAction classifyWindowMessage(unsigned, std::uintptr_t, std::uint32_t)
+#include <cstring>
+
+DeviceAction classifyWindowMessage(unsigned message, std::uintptr_t wParam, std::uint32_t deviceType)
 {
-    return DeviceAction::None;
+    if (message == WindowMessagePaint)
+        return DeviceAction::Paint;
+    if (message != WindowMessageDeviceChange)
+        return DeviceAction::None;
+    switch (wParam) {
+    case DeviceNodesChanged:
+        return DeviceAction::Change;
+    case DeviceArrival:
+        // Only device interfaces count; volumes, ports and the like do not.
+        return deviceType == DeviceTypeInterface ? DeviceAction::Arrival : DeviceAction::None;
+    case DeviceRemoveComplete:
+        return DeviceAction::Removal;
+    default:
+        return DeviceAction::Unknown;
+    }
 }
 
-DeviceAction classifyUdevAction(const char *)
+DeviceAction classifyUdevAction(const char *action)
 {
-    return DeviceAction::None;
+    if (!action)
+        return DeviceAction::Unknown;
+    if (std::strcmp(action, "add") == 0)
+        return DeviceAction::Arrival;
+    if (std::strcmp(action, "remove") == 0)
+        return DeviceAction::Removal;
+    if (std::strcmp(action, "change") == 0)
+        return DeviceAction::Change;
+    return DeviceAction::Unknown;
 }

@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for the given purposes:
-#   build    compilers, Qt 5, QCustomPlot, hidapi, libudev, X11
-#   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools
+#   build    compilers, Qt 5, QCustomPlot, hidapi, libudev, X11, Google Benchmark
+#   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools;
+#            dpkg-dev for the package test (dpkg-shlibdeps)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
-# Usage: scripts/deps.sh build [test] [windows]
+#   package  the checkers of the Debian package: lintian, desktop-file-validate
+# Usage: scripts/deps.sh build [test] [windows] [package]
 set -euo pipefail
 
 declare -A why=(
     [build]="to build Kestrin Control"
     [test]="to run the desktop tests (virtual X server, window manager, tray, sound)"
     [windows]="to compile the Windows sources"
+    [package]="to check the Debian package"
 )
 declare -A packages=(
     [build]="cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
-             libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev fonts-dejavu-core"
+             qtbase5-private-dev
+             libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev fonts-dejavu-core
+             libbenchmark-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick
-            python3 udev"
+            python3 udev dpkg-dev"
     [windows]="g++-mingw-w64-x86-64"
+    [package]="dpkg-dev lintian desktop-file-utils"
 )
 
 missing=()

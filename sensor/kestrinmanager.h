@@ -2,10 +2,14 @@
 
 #include <QWidget>
 
+class DataProcessor;
 class MainWindow;
+class QTimer;
+class SensorDevice;
 
 // Keeps the sensor link alive: polls it every 10 ms and follows USB
-// arrivals and removals.
+// arrivals and removals. Never shown; the widget base only carries the
+// slots.
 class KestrinManager : public QWidget
 {
     Q_OBJECT
@@ -13,11 +17,20 @@ class KestrinManager : public QWidget
 public:
     explicit KestrinManager(MainWindow *window);
 
+    static constexpr int PollIntervalMs = 10;
+    static constexpr unsigned ArrivalSettleMs = 3000;
+
 private slots:
     void pollUSB();
     void CheckAttachDev();
     void CheckDetachDev();
 
-private:
+public:
     MainWindow *mainWindow = nullptr;
+    SensorDevice *device = nullptr;       // owned; null while none is held
+    DataProcessor *processor = nullptr;   // owned, lives as long as the manager
+    QTimer *pollTimer = nullptr;
+
+private:
+    void releaseDevice();
 };

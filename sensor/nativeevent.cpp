@@ -1,12 +1,114 @@
-// Device notifications of the main window.
+// Device notifications of the main window: registration at the first
+// paint, and each arrival, removal or change turned into the window's
+// detect and removal signals.
 #include "app/mainwindow.h"
 
-bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
+#include <QEvent>
+#include <QPointer>
+
+#include "app/logging.h"
+#include "platform/devicemessage.h"
+#include "platform/platform.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <dbt.h>
+#endif
+
+namespace {
+
+// Registered once per process, at the first paint, whatever the outcome.
+bool notificationsRegistered = false;
+
+void handleDeviceAction(MainWindow *window, DeviceAction action)
 {
-    return QMainWindow::nativeEvent(eventType, message, result);
+    switch (action) {
+    case DeviceAction::Arrival:
+        qCDebug(lcSensor) << "new interface device, set flag";
+        emit window->setDeviceDetectFlag();
+        break;
+    case DeviceAction::Removal:
+        qCDebug(lcSensor) << "device removed, set flag";
+        emit window->setDeviceRemovalFlag();
+        break;
+    case DeviceAction::Change:
+        qCDebug(lcSensor) << "change";
+        break;
+    case DeviceAction::Unknown:
+        qCDebug(lcSensor) << "unknown USB action";
+        break;
+    case DeviceAction::None:
+    case DeviceAction::Paint:
+        break;
+    }
+}
+
+// Where the platform calls back instead of sending window messages, the
+// main window receives its device events through this.
+class MainWindowDeviceSink : public DeviceEventSink
+{
+public:
+    explicit MainWindowDeviceSink(MainWindow *w)
+        : window(w)
+    {
+    }
+
+    void deviceEvent(DeviceAction action) override
+    {
+        if (window)
+            handleDeviceAction(window, action);
+    }
+
+private:
+    QPointer<MainWindow> window;
+};
+
+void startNotifications(MainWindow *window)
+{
+    notificationsRegistered = true;
+    // The platform keeps the sink for the rest of the process.
+    static MainWindowDeviceSink *sink = new MainWindowDeviceSink(window);
+    currentPlatform().startDeviceNotifications(std::uintptr_t(window->effectiveWinId()), sink);
+}
+
+} // namespace
+
+#ifdef Q_OS_WIN
+
+bool MainWindow::nativeEvent(const QByteArray &, void *message, long *)
+{
+    const MSG *msg = static_cast<const MSG *>(message);
+    std::uint32_t deviceType = 0;
+    if (msg->message == WM_DEVICECHANGE && msg->wParam == DBT_DEVICEARRIVAL && msg->lParam)
+        deviceType = reinterpret_cast<const DEV_BROADCAST_HDR *>(msg->lParam)->dbch_devicetype;
+    const DeviceAction action = classifyWindowMessage(msg->message, msg->wParam, deviceType);
+    if (action == DeviceAction::Paint) {
+        qCDebug(lcSensor) << "WM_PAINT";
+        if (!notificationsRegistered)
+            startNotifications(this);
+    } else {
+        handleDeviceAction(this, action);
+    }
+    return false;
 }
 
 bool MainWindow::event(QEvent *event)
 {
     return QMainWindow::event(event);
 }
+
+#else
+
+bool MainWindow::nativeEvent(const QByteArray &, void *, long *)
+{
+    return false;
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !notificationsRegistered)
+        startNotifications(this);
+    return QMainWindow::event(event);
+}
+
+#endif

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cwchar>
 
 struct hid_device_;
@@ -31,4 +32,9 @@ public:
     unsigned char reportBuffer[256] = {};
     wchar_t stringBuffer[255] = {};
     hid_device_ *handle = nullptr;
+
+private:
+    void queryString(int (*query)(hid_device_ *, wchar_t *, std::size_t), const char *failure, const char *label);
+    void sendOutputReport(unsigned char command, const char *failure);
+    void explainOpenFailure();
 };

@@ -5,9 +5,24 @@
 // Everything degrades quietly without an X server.
 
 #include <cstddef>
+#include <string>
 
 #include "platform/keyinput.h"
 
 void x11SendKeyEvent(const KeyInput &input);
 bool x11IsFullScreenInPlay();
 bool x11ForegroundProcessName(char *processName, std::size_t size);
+
+// Module names reach the hook library cut to this many characters, as the
+// Windows module name query cuts them.
+constexpr std::size_t moduleNameMaxLength = 59;
+
+// The module name of a process: the base name of /proc/PID/exe, or
+// /proc/PID/comm where the executable link cannot be read. Empty when the
+// process is gone.
+std::string moduleNameOfProcess(long pid);
+
+// Copies name, cut to moduleNameMaxLength characters and to the buffer,
+// NUL-terminated into out. False (out untouched) for an empty name or an
+// empty buffer.
+bool storeModuleName(const std::string &name, char *out, std::size_t size);

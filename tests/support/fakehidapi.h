@@ -42,6 +42,7 @@ struct Device
     bool failFeatureGet = false;
     bool failWrite = false;
     std::vector<unsigned char> featureReply = {0x02, 0x01, 0x02, 0x03};
+    std::wstring errorText = L"device failure";   // what hid_error answers
 };
 
 // Back to one present, well-behaved device with no reads queued and no
@@ -65,5 +66,8 @@ void clearCalls();
 // Handles opened and not yet closed; hid_init minus hid_exit.
 int openHandles();
 int initialisations();
+
+// The last mode set with hid_set_nonblocking on any handle (0 until then).
+int nonblocking();
 
 } // namespace fakehid

@@ -1,0 +1,23 @@
+#pragma once
+
+// The three desktop outputs of an alert that Qt gives no way to observe:
+// starting the chime, asking whether the tray shows messages, and showing
+// a tray message. The dispatch goes through this table so tests can see
+// what it asked for; the program never changes it.
+
+class QSound;
+class QString;
+class QSystemTrayIcon;
+
+struct AlertOutputs
+{
+    void (*playSound)(QSound *sound);
+    bool (*trayShowsMessages)();
+    void (*showTrayMessage)(QSystemTrayIcon *tray, const QString &title, const QString &message,
+                            int milliseconds);
+};
+
+extern AlertOutputs alertOutputs;
+
+// The table the program uses.
+AlertOutputs desktopAlertOutputs();

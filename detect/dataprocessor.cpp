@@ -1,0 +1,52 @@
+#include "dataprocessor.h"
+
+#include "app/logging.h"
+#include "app/mainwindow.h"
+#include "panel/settingskeeper.h"
+#include "sensor/sensordevice.h"
+
+DataProcessor::DataProcessor(SensorDevice *device, MainWindow *window)
+    : QObject(nullptr)
+    , device(device)
+{
+    if (device->initUSB() != 0)
+        qCDebug(lcDetect) << "USB init error";
+    if (device->openUSB() != 0)
+        qCDebug(lcDetect) << "USB open error";
+    mainWindow = window;
+}
+
+DataProcessor::~DataProcessor()
+{
+    if (device && device->closeUSB() != 0)
+        qCDebug(lcDetect) << "USB close error";
+}
+
+void DataProcessor::setDevice(SensorDevice *newDevice)
+{
+    device = newDevice;
+}
+
+void DataProcessor::pollDevice()
+{
+    quint32 output;
+    // A report too short to carry a sample counts as no sample here.
+    if (device->readUSB(lastSample) != SensorDevice::ReadSample) {
+        lastSample = NoSample;
+        output = NoSample;
+    } else {
+        output = processSample(lastSample);
+    }
+    mainWindow->showSensorReadout(baseline, lastSample, output);
+    mainWindow->alertHoldCount = advanceHoldCount(mainWindow->alertHoldCount,
+                                                  mainWindow->settingsKeeper->alertHoldWindow);
+}
+
+quint32 DataProcessor::processSample(quint32 raw)
+{
+    const SettingsKeeper *settings = mainWindow->settingsKeeper;
+    const DetectionStep step = detect(raw, settings->kestrinSensitivity, settings->kestrinTrigLevel);
+    if (alertDue(step, mainWindow->alertHoldCount))
+        mainWindow->raiseAlert(false);
+    return step.output;
+}

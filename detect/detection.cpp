@@ -1,0 +1,128 @@
+#include "detection.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+bool detectorArmed = false;
+
+void disarmDetector()
+{
+    detectorArmed = false;
+}
+
+KalmanFilter::KalmanFilter(double measurementNoise, double processNoise)
+    : q(processNoise)
+    , r(measurementNoise)
+{
+}
+
+std::uint32_t KalmanFilter::update(std::uint32_t measurement)
+{
+    const double z = measurement;
+    const double k = p / (r + p);
+    x = (z - x) * k + x;
+    p = (1 - k) * p;
+    p = dt * q + p;
+    dt = 1.0;
+    // Every estimate is a blend of the start value and measurements, all
+    // within 0..2^32-1, so the truncation is always defined.
+    return static_cast<std::uint32_t>(x);
+}
+
+float sensitivityGain(std::int32_t sensitivity)
+{
+    const double s = static_cast<std::uint32_t>(sensitivity);
+    return static_cast<float>(0.0947 * std::pow(2.718, 0.0465 * s));
+}
+
+std::uint32_t stretchedOutput(std::uint32_t filtered, std::uint32_t baseline, float gain)
+{
+    // volatile keeps each intermediate in single precision whatever the
+    // compiler's floating-point contraction or excess precision.
+    volatile float distance = static_cast<float>(static_cast<std::int32_t>(filtered - baseline));
+    volatile float stretched = distance * gain;
+    volatile float y = stretched + static_cast<float>(baseline);
+    const float value = y;
+
+    std::int32_t truncated;
+    if (std::isnan(value))
+        truncated = static_cast<std::int32_t>(baseline);
+    else if (value >= 2147483648.0f)
+        truncated = std::numeric_limits<std::int32_t>::max();
+    else if (value <= -2147483648.0f)
+        truncated = std::numeric_limits<std::int32_t>::min();
+    else
+        truncated = static_cast<std::int32_t>(value);
+    return static_cast<std::uint32_t>(truncated);
+}
+
+std::uint32_t motionThreshold(std::uint32_t baseline, std::int32_t trigLevel)
+{
+    const std::uint32_t level = trigLevel < 1 ? 1u : static_cast<std::uint32_t>(trigLevel);
+    return ((1024u - baseline) * level) / 100u;
+}
+
+bool isMotion(std::uint32_t output, std::uint32_t baseline, std::uint32_t threshold)
+{
+    // Widened so that the one difference without a positive counterpart
+    // (-2^31) has a defined magnitude: 2^31.
+    const std::int64_t difference = static_cast<std::int32_t>(output - baseline);
+    return static_cast<std::uint64_t>(std::llabs(difference)) >= threshold;
+}
+
+std::int32_t advanceHoldCount(std::int32_t holdCount, std::int32_t holdWindowSeconds)
+{
+    if (holdCount > 0) {
+        // A count that has run for 2^31 ticks (a hold window of months)
+        // stays where it is.
+        if (holdCount < std::numeric_limits<std::int32_t>::max())
+            ++holdCount;
+    } else {
+        holdCount = 0;
+    }
+    const std::int64_t window = holdWindowSeconds < 1 ? 1 : holdWindowSeconds;
+    if (static_cast<std::int64_t>(holdCount) * 10 > window * 1000)
+        holdCount = 0;
+    return holdCount;
+}
+
+MotionDetector::MotionDetector()
+    : filter(4.0, 0.01)
+{
+    resetHistogram();
+}
+
+void MotionDetector::resetHistogram()
+{
+    for (std::uint32_t &counter : histogram)
+        counter = 0;
+    histogram[InitialBaseline] = InitialBaselineCount;
+}
+
+void MotionDetector::trackBaseline(std::uint32_t filtered)
+{
+    if (filtered < QuietBandLow || filtered > QuietBandHigh)
+        return;
+    const std::uint32_t count = ++histogram[filtered];
+    if (count == 0) {
+        resetHistogram();
+    } else if (count > baselineCount) {
+        baseline = filtered;
+        baselineCount = count;
+    }
+}
+
+DetectionStep MotionDetector::detect(std::uint32_t raw, std::int32_t sensitivity, std::int32_t trigLevel)
+{
+    DetectionStep step;
+    step.filtered = filter.update(raw);
+    trackBaseline(step.filtered);
+    step.output = stretchedOutput(step.filtered, baseline, sensitivityGain(sensitivity));
+    if (detectorArmed)
+        step.motion = isMotion(step.output, baseline, motionThreshold(baseline, trigLevel));
+    if (samplePosition >= WarmUpSamples - 1)
+        detectorArmed = true;
+    samplePosition = (samplePosition + 1) % SamplePositionCycle;
+    return step;
+}

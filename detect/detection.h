@@ -1,0 +1,114 @@
+#pragma once
+
+// The motion detector's arithmetic, free of Qt so that the application and
+// the command-line tools run the very same code on every sample.
+//
+// A raw sample is smoothed by a scalar Kalman filter; filtered values in a
+// narrow quiet band around mid-scale feed a histogram whose most frequent
+// value is the baseline; the distance from the baseline is stretched by a
+// gain that grows exponentially with the sensitivity; motion is a stretched
+// value at least a trigger-level percentage of the headroom away from the
+// baseline. The rounding of every step is part of the behaviour: the filter
+// works in double precision, the gain and the output in single precision.
+
+#include <cstdint>
+
+// One-dimensional Kalman filter for a constant level.
+class KalmanFilter
+{
+public:
+    KalmanFilter(double measurementNoise, double processNoise);
+
+    // Takes one measurement; returns the new estimate truncated toward zero.
+    std::uint32_t update(std::uint32_t measurement);
+
+    double x = 511.0;   // estimate
+    double p = 1.0;     // error covariance
+    double q;           // process noise, added after every update but the first
+    double r;           // measurement noise
+    double dt = 0.0;    // 0 until the first update has finished, then 1
+};
+
+// Set once the first 20 samples have been processed, for the whole
+// process; a new device does not clear it.
+extern bool detectorArmed;
+// Back to the state at start-up, for a detector that starts afresh (a
+// replay, a test).
+void disarmDetector();
+
+// The quiet band that feeds the baseline histogram.
+constexpr std::uint32_t QuietBandLow = 500;
+constexpr std::uint32_t QuietBandHigh = 523;
+constexpr std::uint32_t HistogramSize = 1024;
+constexpr std::uint32_t InitialBaseline = 511;
+constexpr std::uint32_t InitialBaselineCount = 20;  // head start of value 511
+constexpr std::uint32_t WarmUpSamples = 20;
+constexpr std::uint32_t SamplePositionCycle = 600;
+
+// The value the readouts and the plot show on a tick without a sample.
+constexpr std::uint32_t NoSample = 9999;
+
+// Gain for a sensitivity: 0.0947 x 2.718^(0.0465 x s) in double precision,
+// s being the setting taken as unsigned, rounded to single precision. A
+// negative or huge setting gives an infinite gain.
+float sensitivityGain(std::int32_t sensitivity);
+
+// The stretched value: (filtered - baseline) x gain + baseline, each step
+// rounded to single precision, truncated toward zero and returned as the
+// low 32 bits of a signed value (a value below zero reads as a large
+// unsigned number). Out-of-range results saturate at the limits of a signed
+// 32-bit value; a result that is not a number (an infinite gain times no
+// distance) means no distance and gives the baseline.
+std::uint32_t stretchedOutput(std::uint32_t filtered, std::uint32_t baseline, float gain);
+
+// ((1024 - baseline) x trigger level) / 100 in unsigned arithmetic. A
+// trigger level below 1 counts as 1.
+std::uint32_t motionThreshold(std::uint32_t baseline, std::int32_t trigLevel);
+
+// |output - baseline|, the difference taken as a signed 32-bit value,
+// compared with the threshold.
+bool isMotion(std::uint32_t output, std::uint32_t baseline, std::uint32_t threshold);
+
+// One tick of the alert hold bookkeeping: a running count advances, any
+// other count becomes 0, and a count past 100 ticks per second of the hold
+// window (a window below 1 s counts as 1 s) starts over at 0.
+std::int32_t advanceHoldCount(std::int32_t holdCount, std::int32_t holdWindowSeconds);
+
+// What one processed sample gave.
+struct DetectionStep
+{
+    std::uint32_t filtered = 0;
+    std::uint32_t output = 0;
+    bool motion = false;
+};
+
+// Motion raises an alert only while no alert is being held off.
+inline bool alertDue(const DetectionStep &step, std::int32_t holdCount)
+{
+    return step.motion && holdCount == 0;
+}
+
+// The state that one sample after another builds up: filter, baseline
+// histogram and position in the sample cycle.
+class MotionDetector
+{
+public:
+    MotionDetector();
+
+    // Filters the sample, tracks the baseline and tests for motion with the
+    // given settings (read afresh for every sample).
+    DetectionStep detect(std::uint32_t raw, std::int32_t sensitivity, std::int32_t trigLevel);
+
+    // All counters 0, then the head start of value 511. The baseline and
+    // its count stay as they are.
+    void resetHistogram();
+
+    std::uint32_t samplePosition = 0;
+    KalmanFilter filter;
+    std::uint32_t histogram[HistogramSize];
+    std::uint32_t baseline = InitialBaseline;
+    std::uint32_t baselineCount = 0;
+
+private:
+    void trackBaseline(std::uint32_t filtered);
+};

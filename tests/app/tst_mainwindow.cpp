@@ -1,0 +1,403 @@
+// The main window as the constructor leaves it: flags, meta-object, tray,
+// the panel wiring, tray activation, dragging, the no-tray fallback and the
+// close that ends the process.
+
+#include <QtTest>
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSound>
+#include <QtCore/private/qobject_p.h>
+
+#include <qcustomplot.h>
+
+#include "alerts/qpopupwidget.h"
+#include "app/constants.h"
+#include "app/mainwindow.h"
+#include "app/quickexit.h"
+#include "panel/ui_mainwindow.h"
+#include "platform/fake/fakeplatform.h"
+
+Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
+Q_DECLARE_METATYPE(Qt::MouseButton)
+
+namespace {
+
+QStringList capturedLines;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLines << message;
+}
+
+// Slot calls seen while recording, as "Class::slot(args)".
+// Slot calls made straight from the sender's own signals, as
+// "Class::slot(args)". Only slots of the window and the application object
+// count (Qt's widgets call inner slots of their own), and not those that a
+// slot sets off in turn by changing other widgets.
+QStringList slotCalls;
+QObject *watchedSender = nullptr;
+QObject *watchedWindow = nullptr;
+QVector<QObject *> emitting;
+
+void signalBegin(QObject *sender, int, void **)
+{
+    emitting.append(sender);
+}
+
+void signalEnd(QObject *, int)
+{
+    if (!emitting.isEmpty())
+        emitting.removeLast();
+}
+
+void slotBegin(QObject *receiver, int index, void **)
+{
+    if (!emitting.isEmpty() && emitting.last() == watchedSender
+        && (receiver == watchedWindow || receiver == qApp))
+        slotCalls << QString::fromLatin1(receiver->metaObject()->className()) + QLatin1String("::")
+                         + QString::fromLatin1(receiver->metaObject()->method(index).methodSignature());
+}
+
+QSignalSpyCallbackSet slotSpy = {signalBegin, slotBegin, signalEnd, nullptr};
+
+void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint global)
+{
+    const QPoint local = target->mapFromGlobal(global);
+    QMouseEvent event(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// What the wiring test does to a sender.
+enum class Act { Click, ChangeValue, PressSlider, ReleaseSlider, PressPlot, Trigger };
+
+} // namespace
+Q_DECLARE_METATYPE(Act)
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+    FakePlatform platform;
+    MainWindow *w = nullptr;
+    Ui_MainWindow *ui = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsSet("KESTRIN_CLOSE_CHILD"))
+            return;
+        qInstallMessageHandler(captureMessage);
+        w = new MainWindow;
+        qInstallMessageHandler(nullptr);
+        ui = w->ui;
+        watchedWindow = w;
+    }
+
+    void cleanupTestCase() { delete w; }
+
+    void constructed()
+    {
+        QCOMPARE(int(w->windowFlags()), 0x801);
+        QCOMPARE(w->windowFlags(), Qt::Window | Qt::FramelessWindowHint);
+        QCOMPARE(w->objectName(), QStringLiteral("MainWindow"));
+        QCOMPARE(w->size(), QSize(548, 493));
+        QCOMPARE(w->parentWidget(), nullptr);
+        QVERIFY(!w->isVisible());
+        QVERIFY(!ui->ApplyButton->isEnabled());
+        QVERIFY(ui->PauseLabel->isHidden());
+        QCOMPARE(w->alertHoldCount, 0);
+        QCOMPARE(w->fullScreenHooked, false);
+        QVERIFY(!w->popupTimer.isActive());
+        QVERIFY(w->popup && !w->popup->parent());
+        QVERIFY(w->alertSound && !w->alertSound->parent());
+        QVERIFY(w->settingsKeeper);
+        QCOMPARE(w->dragPosition, QPoint(0, 0));
+    }
+
+    void metaObject()
+    {
+        const QMetaObject &mo = MainWindow::staticMetaObject;
+        const QStringList expected{
+            "setDeviceDetectFlag()", "setDeviceRemovalFlag()", "okFunction()", "cancelFunction()",
+            "restoreDefaultsFunction()", "saveSettings()", "testActivateAlert()", "setPopupOpacity(int)",
+            "setPopupSize(int)", "setPopupLocation(int)", "setPopupImage(int)", "showPopupSample()",
+            "showPopupAlert()", "endPopup()", "iconActivated(QSystemTrayIcon::ActivationReason)",
+            "userChangeHandler(bool)", "userChangeHandler()", "masterSwitchClick()",
+            "realtimeDataSlot(uint,uint)", "togglePlotRun()"};
+        QStringList actual;
+        for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
+            const QMetaMethod m = mo.method(i);
+            actual << QString::fromLatin1(m.methodSignature());
+            const bool signal = i - mo.methodOffset() < 2;
+            QCOMPARE(m.methodType(), signal ? QMetaMethod::Signal : QMetaMethod::Slot);
+            QCOMPARE(m.access(), signal ? QMetaMethod::Public : QMetaMethod::Private);
+        }
+        QCOMPARE(actual, expected);
+        const QMetaMethod full = mo.method(mo.methodOffset() + 15);
+        QCOMPARE(full.parameterNames(), QList<QByteArray>{"changedVal"});
+        QVERIFY(mo.method(mo.methodOffset() + 16).attributes() & QMetaMethod::Cloned);
+        QCOMPARE(QString::fromLatin1(mo.superClass()->className()), QStringLiteral("QMainWindow"));
+    }
+
+    void tray()
+    {
+        QCOMPARE(w->settingsAction->text(), QStringLiteral("&Settings"));
+        QCOMPARE(w->quitAction->text(), QStringLiteral("&Quit"));
+        QCOMPARE(w->settingsAction->parent(), w);
+        QCOMPARE(w->quitAction->parent(), w);
+        QCOMPARE(w->trayIconMenu->parent(), w);
+        QCOMPARE(w->trayIconMenu->actions(), (QList<QAction *>{w->settingsAction, w->quitAction}));
+        QCOMPARE(w->trayIconMenu->title(), QStringLiteral("Talvo Kestrin Control"));
+        QCOMPARE(w->trayIcon->parent(), w);
+        QCOMPARE(w->trayIcon->contextMenu(), w->trayIconMenu);
+        QCOMPARE(w->trayIcon->toolTip(), QStringLiteral("Talvo Kestrin Control"));
+        QVERIFY(w->trayIcon->isVisible());
+
+        const QImage eye = QIcon(appIconPath).pixmap(32, 32).toImage();
+        QVERIFY(!eye.isNull());
+        QCOMPARE(w->trayIcon->icon().pixmap(32, 32).toImage(), eye);
+        QCOMPARE(w->windowIcon().pixmap(32, 32).toImage(), eye);
+    }
+
+    // The offscreen platform has no system tray.
+    void noTrayMinimisesInsteadOfHiding_data()
+    {
+        QTest::addColumn<QPushButton *>("button");
+        QTest::newRow("OK") << ui->OkButton;
+        QTest::newRow("Cancel") << ui->CancelButton;
+    }
+
+    void noTrayMinimisesInsteadOfHiding()
+    {
+        QFETCH(QPushButton *, button);
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        QCOMPARE(capturedLines.count(
+                     QStringLiteral("No system tray available: OK and Cancel minimise the window instead of hiding it")),
+                 1);
+        w->showNormal();
+        button->click();
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isMinimized());
+        w->hide();
+    }
+
+    void iconActivated_data()
+    {
+        QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("Unknown") << QSystemTrayIcon::Unknown << false;
+        QTest::newRow("Context") << QSystemTrayIcon::Context << false;
+        QTest::newRow("DoubleClick") << QSystemTrayIcon::DoubleClick << true;
+        QTest::newRow("Trigger") << QSystemTrayIcon::Trigger << true;
+        QTest::newRow("MiddleClick") << QSystemTrayIcon::MiddleClick << false;
+    }
+
+    void iconActivated()
+    {
+        QFETCH(QSystemTrayIcon::ActivationReason, reason);
+        QFETCH(bool, shows);
+        w->hide();
+        emit w->trayIcon->activated(reason);
+        QCOMPARE(w->isVisible(), shows);
+
+        w->showMinimized();
+        emit w->trayIcon->activated(reason);
+        QCOMPARE(w->isMinimized(), !shows);
+        w->hide();
+    }
+
+    void settingsActionShowsNormal()
+    {
+        w->hide();
+        w->settingsAction->trigger();
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->isMinimized());
+        w->settingsAction->trigger();
+        QVERIFY(w->isVisible());
+        w->hide();
+    }
+
+    void drag_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left") << Qt::LeftButton;
+        QTest::newRow("right") << Qt::RightButton;
+        QTest::newRow("middle") << Qt::MiddleButton;
+    }
+
+    void drag()
+    {
+        QFETCH(Qt::MouseButton, button);
+        w->move(200, 150);
+        sendMouse(w, QEvent::MouseButtonPress, button, {300, 200});
+        QCOMPARE(w->dragPosition, QPoint(300, 200));
+        QCOMPARE(w->pos(), QPoint(200, 150));
+        sendMouse(w, QEvent::MouseMove, button, {330, 190});
+        QCOMPARE(w->pos(), QPoint(230, 140));
+        sendMouse(w, QEvent::MouseMove, button, {325, 250});
+        QCOMPARE(w->pos(), QPoint(225, 200));
+        sendMouse(w, QEvent::MouseButtonRelease, button, {325, 250});
+
+        // A new press elsewhere starts from there: no jump.
+        sendMouse(w, QEvent::MouseButtonPress, button, {700, 500});
+        QCOMPARE(w->pos(), QPoint(225, 200));
+        sendMouse(w, QEvent::MouseMove, button, {705, 510});
+        QCOMPARE(w->pos(), QPoint(230, 210));
+        sendMouse(w, QEvent::MouseButtonRelease, button, {705, 510});
+    }
+
+    // A press that a child takes for itself does not start a drag; one that
+    // a plain label leaves alone reaches the window.
+    void dragStartsOnlyFromBackground_data()
+    {
+        QTest::addColumn<QWidget *>("target");
+        QTest::addColumn<bool>("startsDrag");
+        QTest::newRow("DefaultsButton") << (QWidget *)ui->DefaultsButton << false;
+        QTest::newRow("TrigLevelSlider") << (QWidget *)ui->TrigLevelSlider << false;
+        QTest::newRow("label_4") << (QWidget *)ui->label_4 << true;
+        QTest::newRow("centralwidget") << ui->centralwidget << true;
+    }
+
+    void dragStartsOnlyFromBackground()
+    {
+        QFETCH(QWidget *, target);
+        QFETCH(bool, startsDrag);
+        ui->ControlTabs->setCurrentWidget(ui->tab_2);
+        w->show();
+        sendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, {10, 10});
+        sendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, {10, 10});
+        const QPoint press = target->mapToGlobal(target->rect().center());
+        sendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton, press);
+        QCOMPARE(w->dragPosition, startsDrag ? press : QPoint(10, 10));
+        if (auto *button = qobject_cast<QAbstractButton *>(target))
+            button->setDown(false);
+        if (auto *slider = qobject_cast<QAbstractSlider *>(target))
+            slider->setSliderDown(false);
+        w->hide();
+        ui->ControlTabs->setCurrentIndex(0);
+    }
+
+    // Quit from the tray menu, in a child process of this test: the process
+    // ends at once with code 0 and nothing after the close runs.
+    void quitEndsProcessWithZero()
+    {
+        if (qEnvironmentVariableIsSet("KESTRIN_CLOSE_CHILD")) {
+            MainWindow child;
+            child.show();
+            child.quitAction->trigger();
+            printf("still running after close\n");
+            return;
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KESTRIN_CLOSE_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("quitEndsProcessWithZero")});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray out = child.readAllStandardOutput();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(!out.contains("still running"), out.constData());
+        QVERIFY2(!out.contains("PASS   : MainWindowTest::quitEndsProcessWithZero"), out.constData());
+    }
+
+    void wiring_data()
+    {
+        QTest::addColumn<QObject *>("sender");
+        QTest::addColumn<Act>("act");
+        QTest::addColumn<QStringList>("expectedSlots");
+        auto row = [](const char *tag, QObject *sender, Act act, QStringList slotList) {
+            for (QString &s : slotList)
+                if (!s.contains(QLatin1String("::")))
+                    s.prepend(QLatin1String("MainWindow::"));
+            QTest::newRow(tag) << sender << act << slotList;
+        };
+        row("OkButton", ui->OkButton, Act::Click, {"okFunction()"});
+        row("ApplyButton", ui->ApplyButton, Act::Click, {"saveSettings()"});
+        row("CancelButton", ui->CancelButton, Act::Click, {"cancelFunction()"});
+        row("DefaultsButton", ui->DefaultsButton, Act::Click, {"restoreDefaultsFunction()"});
+        row("TestButton01", ui->TestButton01, Act::Click, {"testActivateAlert()"});
+        row("ApplyButton_2", ui->ApplyButton_2, Act::Click, {"saveSettings()"});
+        row("OpacitySlider value", ui->OpacitySlider, Act::ChangeValue, {"setPopupOpacity(int)", "userChangeHandler()"});
+        row("OpacitySlider press", ui->OpacitySlider, Act::PressSlider, {"showPopupSample()"});
+        row("OpacitySlider release", ui->OpacitySlider, Act::ReleaseSlider, {"endPopup()"});
+        row("SizeSlider value", ui->SizeSlider, Act::ChangeValue, {"setPopupSize(int)", "userChangeHandler()"});
+        row("SizeSlider press", ui->SizeSlider, Act::PressSlider, {"showPopupSample()"});
+        row("SizeSlider release", ui->SizeSlider, Act::ReleaseSlider, {"endPopup()"});
+        row("PopupLocationSelectMenu", ui->PopupLocationSelectMenu, Act::ChangeValue,
+            {"setPopupLocation(int)", "userChangeHandler()"});
+        row("ImageSelectMenu", ui->ImageSelectMenu, Act::ChangeValue, {"setPopupImage(int)", "userChangeHandler()"});
+        row("customPlot", ui->customPlot, Act::PressPlot, {"togglePlotRun()"});
+        row("ActiveBox", ui->ActiveBox, Act::Click, {"masterSwitchClick()"});
+        row("HoldTimeSpinBox", ui->HoldTimeSpinBox, Act::ChangeValue, {"userChangeHandler()"});
+        row("PopupTimeSpinBox", ui->PopupTimeSpinBox, Act::ChangeValue, {"userChangeHandler()"});
+        row("SensitivityDial", ui->SensitivityDial, Act::ChangeValue, {"userChangeHandler()"});
+        row("TrigLevelSlider value", ui->TrigLevelSlider, Act::ChangeValue, {"userChangeHandler()"});
+        row("TrigLevelSlider press", ui->TrigLevelSlider, Act::PressSlider, {});
+        row("PopupBox", ui->PopupBox, Act::Click, {});
+        row("SoundBox", ui->SoundBox, Act::Click, {});
+        row("WindowSwitchBox", ui->WindowSwitchBox, Act::Click, {});
+        row("settingsAction", w->settingsAction, Act::Trigger, {"showNormal()"});
+        // Last: quitting outside an event loop marks the thread as quitting.
+        row("EndProgramButton", ui->EndProgramButton, Act::Click, {"QApplication::quit()"});
+    }
+
+    void wiring()
+    {
+        QFETCH(QObject *, sender);
+        QFETCH(Act, act);
+        QFETCH(QStringList, expectedSlots);
+
+        if (auto *button = qobject_cast<QAbstractButton *>(sender))
+            button->setEnabled(true);
+        if (act == Act::ReleaseSlider)
+            static_cast<QAbstractSlider *>(sender)->setSliderDown(true);
+
+        slotCalls.clear();
+        emitting.clear();
+        watchedSender = sender;
+        qt_register_signal_spy_callbacks(&slotSpy);
+        switch (act) {
+        case Act::Click:
+            static_cast<QAbstractButton *>(sender)->click();
+            break;
+        case Act::ChangeValue:
+            if (auto *combo = qobject_cast<QComboBox *>(sender))
+                combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+            else if (auto *spin = qobject_cast<QSpinBox *>(sender))
+                spin->setValue(spin->value() == spin->minimum() ? spin->minimum() + 1 : spin->minimum());
+            else if (auto *slider = qobject_cast<QAbstractSlider *>(sender))
+                slider->setValue(slider->value() == slider->minimum() ? slider->minimum() + 1 : slider->minimum());
+            break;
+        case Act::PressSlider:
+            static_cast<QAbstractSlider *>(sender)->setSliderDown(true);
+            break;
+        case Act::ReleaseSlider:
+            static_cast<QAbstractSlider *>(sender)->setSliderDown(false);
+            break;
+        case Act::PressPlot:
+            sendMouse(ui->customPlot, QEvent::MouseButtonPress, Qt::LeftButton,
+                      ui->customPlot->mapToGlobal(QPoint(50, 50)));
+            sendMouse(ui->customPlot, QEvent::MouseButtonRelease, Qt::LeftButton,
+                      ui->customPlot->mapToGlobal(QPoint(50, 50)));
+            break;
+        case Act::Trigger:
+            static_cast<QAction *>(sender)->trigger();
+            break;
+        }
+        qt_register_signal_spy_callbacks(nullptr);
+
+        if (act == Act::PressSlider)
+            static_cast<QAbstractSlider *>(sender)->setSliderDown(false);
+        w->hide();
+        QCOMPARE(slotCalls.join('\n'), expectedSlots.join('\n'));
+    }
+};
+
+KESTRIN_TEST_MAIN_QUICK_EXIT(MainWindowTest)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,44 @@
+// A stand-in for the overlay hook library, for tests only.
+//
+// Built as libCaptureDllWrapper.so in a folder of its own, so the program
+// finds it only when a test puts that folder on LD_LIBRARY_PATH. It exports
+// the three functions the main window resolves:
+//
+//   void InDllMessage(const char *text);
+//   void HookIntoProcess(const char *moduleName);
+//   void UnhookFromProcess(const char *moduleName);
+//
+// Each call appends one line "<Function> <argument>" to the file named by the
+// environment variable KESTRIN_HOOK_LOG; without that variable a call does
+// nothing. A null argument is written as an empty text.
+
+#include <cstdio>
+#include <cstdlib>
+
+#define HOOK_EXPORT extern "C" __attribute__((visibility("default")))
+
+static void logCall(const char *function, const char *argument)
+{
+    const char *path = std::getenv("KESTRIN_HOOK_LOG");
+    if (!path || !*path)
+        return;
+    if (std::FILE *file = std::fopen(path, "a")) {
+        std::fprintf(file, "%s %s\n", function, argument ? argument : "");
+        std::fclose(file);
+    }
+}
+
+HOOK_EXPORT void InDllMessage(const char *text)
+{
+    logCall("InDllMessage", text);
+}
+
+HOOK_EXPORT void HookIntoProcess(const char *moduleName)
+{
+    logCall("HookIntoProcess", moduleName);
+}
+
+HOOK_EXPORT void UnhookFromProcess(const char *moduleName)
+{
+    logCall("UnhookFromProcess", moduleName);
+}

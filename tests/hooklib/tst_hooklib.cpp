@@ -1,0 +1,83 @@
+// Loading of the overlay hook library by the main window. The library object
+// is process-wide and loads once, so each setting runs in a process of its
+// own: KESTRIN_HOOKLIB_EXPECT says whether this process should find the test
+// library (tests/hooklib/CMakeLists.txt).
+
+#include <QtTest>
+
+#include "app/mainwindow.h"
+#include "app/quickexit.h"
+#include "platform/fake/fakeplatform.h"
+
+static QStringList capturedLines;
+
+static void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLines << message;
+}
+
+static QString pointerText(HookLibFunction function)
+{
+    return QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(function), 0, 16);
+}
+
+class HookLibTest : public QObject
+{
+    Q_OBJECT
+
+    bool expectPresent() const { return qgetenv("KESTRIN_HOOKLIB_EXPECT") == "present"; }
+
+private slots:
+    void constructorResolvesAndReports()
+    {
+        FakePlatform platform;
+        capturedLines.clear();
+        qInstallMessageHandler(captureMessage);
+        MainWindow w;
+        qInstallMessageHandler(nullptr);
+
+        QVERIFY2(capturedLines.size() >= 4, qPrintable(capturedLines.join('\n')));
+        const bool present = expectPresent();
+        QCOMPARE(w.inDllMessage != nullptr, present);
+        QCOMPARE(w.hookIntoProcess != nullptr, present);
+        QCOMPARE(w.unhookFromProcess != nullptr, present);
+
+        const QStringList expected{
+            present ? QStringLiteral("HookLib?  true") : QStringLiteral("HookLib?  false"),
+            QStringLiteral("InDllMessageFunction:  ") + pointerText(w.inDllMessage),
+            QStringLiteral("InDllHookIntoProcess:  ") + pointerText(w.hookIntoProcess),
+            QStringLiteral("InDllUnhookFromProcess:  ") + pointerText(w.unhookFromProcess),
+        };
+        QCOMPARE(capturedLines.mid(0, 4), expected);
+        if (!present)
+            QCOMPARE(capturedLines.at(1), QStringLiteral("InDllMessageFunction:  0x0"));
+    }
+
+    void testLibraryLogsCalls()
+    {
+        if (!expectPresent())
+            QSKIP("the test library is not on the search path in this setting");
+        FakePlatform platform;
+        MainWindow w;
+        QVERIFY(w.hookIntoProcess && w.unhookFromProcess && w.inDllMessage);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString log = dir.filePath(QStringLiteral("hook.log"));
+        qputenv("KESTRIN_HOOK_LOG", QFile::encodeName(log));
+        w.hookIntoProcess("game.exe");
+        w.unhookFromProcess("editor.exe");
+        w.inDllMessage("hello");
+        qunsetenv("KESTRIN_HOOK_LOG");
+        w.hookIntoProcess("unlogged.exe");
+
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("HookIntoProcess game.exe\n"
+                                            "UnhookFromProcess editor.exe\n"
+                                            "InDllMessage hello\n"));
+    }
+};
+
+KESTRIN_TEST_MAIN_QUICK_EXIT(HookLibTest)
+#include "tst_hooklib.moc"

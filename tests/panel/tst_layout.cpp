@@ -1,0 +1,530 @@
+// The control panel as the layout builder leaves it, before any wiring or
+// settings load: the widget tree, its settings, texts, lists, style sheets,
+// focus chain and stacking order.
+
+#include <QtTest>
+
+#include <QMainWindow>
+
+#include <qcustomplot.h>
+
+#include "panel/ui_mainwindow.h"
+
+namespace {
+
+QString lines(const QStringList &text)
+{
+    return text.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// The slider style sheet, line by line.
+const QStringList sliderSheetLines{
+    "QSlider::groove:vertical {",
+    "border: 1px solid #000;",
+    "background: grey;",
+    "width: 8px;",
+    "border-radius: 4px;",
+    "}",
+    "",
+    "QSlider::sub-page:vertical {",
+    "background: grey;",
+    "border: 1px solid #000;",
+    "width: 8px;",
+    "border-radius: 4px;",
+    "}",
+    "",
+    "QSlider::add-page:vertical {",
+    "/*background: qlineargradient(x1: 0, y1: 0,    x2: 0, y2: 1,",
+    "    stop: 0 #66e, stop: 1 #bbf);",
+    "background: qlineargradient(x1: 0, y1: 0.2, x2: 1, y2: 1,",
+    "    stop: 0 #bbf, stop: 1 #55f);*/",
+    "background: qlineargradient(x1: 0, y1: 0,    x2: 0, y2: 1,",
+    "    stop: 0 #2a82da, stop: 1 #bfbfdc);",
+    "background: qlineargradient(x1: 0, y1: 0.2, x2: 1, y2: 1,",
+    "    stop: 0 #bfbfdc, stop: 1 #2a82da);",
+    "border: 1px solid #000;",
+    "width: 8px;",
+    "border-radius: 4px;",
+    "}",
+    "",
+    "QSlider::handle:vertical {",
+    "background: qlineargradient(x1:0, y1:0, x2:1, y2:1,",
+    "    stop:0 #a7a7a7, stop:1 #424242);",
+    "border: 1px solid #000;",
+    "height: 15px;",
+    "margin-right: -16px;",
+    "margin-left: -16px;",
+    "border-radius: 2px;",
+    "}",
+    "",
+    "QSlider::handle:vertical:hover {",
+    "border: 1px solid #2a82da",
+    "}",
+    "",
+    "QSlider::handle:vertical:focus {",
+    "border: 1px solid #2a82da",
+    "}",
+    "",
+};
+
+const QStringList dialSheetLines{
+    "QDial{",
+    "/*background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:1, stop:0 rgba(0, 0, 0, 255), "
+    "stop:1 rgba(255, 255, 255, 255));*/",
+    "background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:1,  stop:0 #a7a7a7, stop:1 #424242); "
+    "/* note this doesn't work properly*/",
+    "\tbackground-image: url(:/images/eye.png);",
+    "}",
+};
+
+} // namespace
+
+class LayoutTest : public QObject
+{
+    Q_OBJECT
+
+    QMainWindow *window = nullptr;
+    Ui_MainWindow ui;
+
+    QWidget *widget(const char *name) const
+    {
+        return window->findChild<QWidget *>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Nothing of this test pulls in the program's start-up registration.
+        Q_INIT_RESOURCE(images);
+        window = new QMainWindow;
+        ui.setupUi(window);
+    }
+
+    void cleanupTestCase() { delete window; }
+
+    void window_()
+    {
+        QCOMPARE(window->objectName(), QStringLiteral("MainWindow"));
+        QCOMPARE(window->size(), QSize(548, 493));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Talvo Kestrin Control Panel"));
+        QCOMPARE(window->centralWidget(), ui.centralwidget);
+        QCOMPARE(ui.centralwidget->objectName(), QStringLiteral("centralwidget"));
+        QCOMPARE(ui.centralwidget->layout(), ui.gridLayout);
+        QCOMPARE(ui.gridLayout->objectName(), QStringLiteral("gridLayout"));
+
+        QMainWindow named;
+        named.setObjectName(QStringLiteral("AlreadyNamed"));
+        Ui_MainWindow other;
+        other.setupUi(&named);
+        QCOMPARE(named.objectName(), QStringLiteral("AlreadyNamed"));
+    }
+
+    void grid_data()
+    {
+        QTest::addColumn<QWidget *>("w");
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("columnSpan");
+        QTest::newRow("ControlTabs") << (QWidget *)ui.ControlTabs << "QTabWidget" << 0 << 0 << 3;
+        QTest::newRow("OkButton") << (QWidget *)ui.OkButton << "QPushButton" << 1 << 0 << 1;
+        QTest::newRow("CancelButton") << (QWidget *)ui.CancelButton << "QPushButton" << 1 << 1 << 1;
+        QTest::newRow("EndProgramButton") << (QWidget *)ui.EndProgramButton << "QPushButton" << 1 << 2 << 1;
+    }
+
+    void grid()
+    {
+        QFETCH(QWidget *, w);
+        QFETCH(QString, cls);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, columnSpan);
+        QCOMPARE(w->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), cls);
+        QCOMPARE(w->parentWidget(), ui.centralwidget);
+        int r, c, rs, cs;
+        ui.gridLayout->getItemPosition(ui.gridLayout->indexOf(w), &r, &c, &rs, &cs);
+        QCOMPARE(QList<int>({r, c, rs, cs}), QList<int>({row, column, 1, columnSpan}));
+    }
+
+    void pages()
+    {
+        QCOMPARE(ui.ControlTabs->count(), 2);
+        QCOMPARE(ui.ControlTabs->widget(0), ui.tab);
+        QCOMPARE(ui.ControlTabs->widget(1), ui.tab_2);
+        QCOMPARE(ui.tab->objectName(), QStringLiteral("tab"));
+        QCOMPARE(ui.tab_2->objectName(), QStringLiteral("tab_2"));
+        QCOMPARE(QString::fromLatin1(ui.tab->metaObject()->className()), QStringLiteral("QWidget"));
+        QCOMPARE(QString::fromLatin1(ui.tab_2->metaObject()->className()), QStringLiteral("QWidget"));
+        QCOMPARE(ui.ControlTabs->tabText(0), QStringLiteral("Settings"));
+        QCOMPARE(ui.ControlTabs->tabText(1), QStringLiteral("Advanced"));
+        QCOMPARE(ui.ControlTabs->currentIndex(), 0);
+    }
+
+    void tree_data()
+    {
+        QTest::addColumn<QWidget *>("w");
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QWidget *>("parent");
+        QTest::addColumn<QRect>("geometry");
+        auto row = [](const char *name, QWidget *w, const char *cls, QWidget *parent, QRect g) {
+            QTest::newRow(name) << w << QString::fromLatin1(cls) << parent << g;
+        };
+        // "Settings"
+        row("AlertStatus", ui.AlertStatus, "QGroupBox", ui.tab, {10, 75, 181, 61});
+        row("ActiveBox", ui.ActiveBox, "QCheckBox", ui.AlertStatus, {30, 20, 150, 41});
+        row("AlertIndicators", ui.AlertIndicators, "QGroupBox", ui.tab, {10, 160, 181, 121});
+        row("PopupBox", ui.PopupBox, "QCheckBox", ui.AlertIndicators, {20, 30, 141, 17});
+        row("SoundBox", ui.SoundBox, "QCheckBox", ui.AlertIndicators, {20, 60, 111, 17});
+        row("WindowSwitchBox", ui.WindowSwitchBox, "QCheckBox", ui.AlertIndicators, {20, 90, 121, 17});
+        row("PopupSettingsBox", ui.PopupSettingsBox, "QGroupBox", ui.tab, {200, 10, 321, 401});
+        row("OpacityBox", ui.OpacityBox, "QGroupBox", ui.PopupSettingsBox, {10, 20, 141, 191});
+        row("OpacitySlider", ui.OpacitySlider, "QSlider", ui.OpacityBox, {50, 35, 51, 141});
+        row("opaLbl", ui.opaLbl, "QLabel", ui.OpacityBox, {10, 90, 47, 21});
+        row("opaMax", ui.opaMax, "QLabel", ui.OpacityBox, {100, 25, 40, 20});
+        row("opaMin", ui.opaMin, "QLabel", ui.OpacityBox, {100, 160, 40, 20});
+        row("SizeBox", ui.SizeBox, "QGroupBox", ui.PopupSettingsBox, {170, 20, 141, 191});
+        row("SizeSlider", ui.SizeSlider, "QSlider", ui.SizeBox, {40, 35, 51, 141});
+        row("sizeLbl", ui.sizeLbl, "QLabel", ui.SizeBox, {100, 90, 47, 13});
+        row("sizeMax", ui.sizeMax, "QLabel", ui.SizeBox, {10, 25, 40, 20});
+        row("sizeMin", ui.sizeMin, "QLabel", ui.SizeBox, {15, 160, 40, 20});
+        row("PopupLocationBox", ui.PopupLocationBox, "QGroupBox", ui.PopupSettingsBox, {11, 220, 141, 61});
+        row("PopupLocationSelectMenu", ui.PopupLocationSelectMenu, "QComboBox", ui.PopupLocationBox, {10, 30, 111, 22});
+        row("VisTimeBox", ui.VisTimeBox, "QGroupBox", ui.PopupSettingsBox, {170, 219, 141, 61});
+        row("PopupTimeSpinBox", ui.PopupTimeSpinBox, "QSpinBox", ui.VisTimeBox, {40, 30, 42, 22});
+        row("label_2", ui.label_2, "QLabel", ui.VisTimeBox, {90, 35, 47, 13});
+        row("groupBox", ui.groupBox, "QGroupBox", ui.PopupSettingsBox, {10, 290, 301, 101});
+        row("ImageSelectMenu", ui.ImageSelectMenu, "QComboBox", ui.groupBox, {20, 50, 121, 22});
+        row("PopupPreviewLabel", ui.PopupPreviewLabel, "QLabel", ui.groupBox, {190, 25, 91, 71});
+        row("TestButton01", ui.TestButton01, "QPushButton", ui.tab, {10, 290, 171, 31});
+        row("ApplyButton", ui.ApplyButton, "QPushButton", ui.tab, {10, 330, 171, 31});
+        row("logo", ui.logo, "QLabel", ui.tab, {40, 375, 120, 25});
+        row("logo_2", ui.logo_2, "QLabel", ui.tab, {20, 20, 144, 30});
+        row("logo_3", ui.logo_3, "QLabel", ui.tab, {20, 50, 144, 21});
+        // "Advanced"
+        row("TriggerBox", ui.TriggerBox, "QGroupBox", ui.tab_2, {190, 10, 81, 401});
+        row("label_3", ui.label_3, "QLabel", ui.TriggerBox, {10, 30, 31, 31});
+        row("label_12", ui.label_12, "QLabel", ui.TriggerBox, {10, 360, 31, 31});
+        row("TrigLevelSlider", ui.TrigLevelSlider, "QSlider", ui.TriggerBox, {25, 40, 51, 341});
+        row("TimingBox", ui.TimingBox, "QGroupBox", ui.tab_2, {10, 10, 171, 61});
+        row("label", ui.label, "QLabel", ui.TimingBox, {80, 35, 41, 16});
+        row("HoldTimeSpinBox", ui.HoldTimeSpinBox, "QSpinBox", ui.TimingBox, {30, 30, 42, 22});
+        row("DefaultsButton", ui.DefaultsButton, "QPushButton", ui.tab_2, {10, 290, 171, 31});
+        row("USBoutraw", ui.USBoutraw, "QLCDNumber", ui.tab_2, {115, 80, 64, 23});
+        row("label_4", ui.label_4, "QLabel", ui.tab_2, {20, 75, 101, 31});
+        row("customPlot", ui.customPlot, "QCustomPlot", ui.tab_2, {280, 10, 231, 391});
+        row("PauseLabel", ui.PauseLabel, "QLabel", ui.customPlot, {70, 0, 121, 16});
+        row("label_13", ui.label_13, "QLabel", ui.tab_2, {20, 115, 101, 31});
+        row("FilterOut", ui.FilterOut, "QLCDNumber", ui.tab_2, {115, 120, 64, 23});
+        row("ApplyButton_2", ui.ApplyButton_2, "QPushButton", ui.tab_2, {10, 330, 171, 31});
+        row("label_14", ui.label_14, "QLabel", ui.tab_2, {40, 375, 120, 25});
+        row("GainBox", ui.GainBox, "QGroupBox", ui.tab_2, {10, 160, 171, 111});
+        row("label_17", ui.label_17, "QLabel", ui.GainBox, {10, 85, 31, 20});
+        row("SensitivityDial", ui.SensitivityDial, "QDial", ui.GainBox, {40, 20, 91, 91});
+        row("label_18", ui.label_18, "QLabel", ui.GainBox, {135, 85, 31, 20});
+    }
+
+    void tree()
+    {
+        QFETCH(QWidget *, w);
+        QFETCH(QString, cls);
+        QFETCH(QWidget *, parent);
+        QFETCH(QRect, geometry);
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), cls);
+        QCOMPARE(w->parentWidget(), parent);
+        QCOMPARE(w->geometry(), geometry);
+        QCOMPARE(w->minimumSize(), QSize(0, 0));
+        QCOMPARE(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    }
+
+    // Every named widget of the panel is one of the tables. Qt's own inner
+    // widgets carry names starting with "qt_", except the tab bar's scroll
+    // buttons.
+    void noStrayWidgets()
+    {
+        QStringList names;
+        for (QWidget *w : ui.centralwidget->findChildren<QWidget *>())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))
+                && !qobject_cast<QTabBar *>(w->parentWidget()))
+                names << w->objectName();
+        QCOMPARE(names.size(), 56); // the record less gridLayout and centralwidget itself
+        names.sort();
+        QCOMPARE(names.removeDuplicates(), 0);
+    }
+
+    void focusPolicies()
+    {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (qobject_cast<QPushButton *>(w)) {
+                QCOMPARE(w->focusPolicy(), Qt::TabFocus);
+                QVERIFY(static_cast<QPushButton *>(w)->autoDefault());
+                QVERIFY(!static_cast<QPushButton *>(w)->isDefault());
+            } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QAbstractSlider *>(w)
+                       || qobject_cast<QComboBox *>(w) || qobject_cast<QSpinBox *>(w)) {
+                QVERIFY2(w->focusPolicy() == Qt::NoFocus, qPrintable(w->objectName()));
+            }
+        }
+    }
+
+    // Walks the focus chain as Tab does: only widgets that accept tab focus
+    // (the tab bar's scroll buttons show only when the tabs do not fit).
+    void focusChain()
+    {
+        QStringList chain;
+        QWidget *start = ui.ControlTabs;
+        QWidget *w = start;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()
+                && w->isEnabled() && !qobject_cast<QTabBar *>(w->parentWidget()))
+                chain << (w->parentWidget() == ui.ControlTabs && qobject_cast<QTabBar *>(w)
+                              ? QStringLiteral("ControlTabs") : w->objectName());
+            w = w->nextInFocusChain();
+        } while (w != start && chain.size() < 100);
+        QCOMPARE(chain, QStringList({"ControlTabs", "TestButton01", "ApplyButton", "DefaultsButton",
+                                     "ApplyButton_2", "OkButton", "CancelButton", "EndProgramButton"}));
+    }
+
+    void stacking_data()
+    {
+        QTest::addColumn<QWidget *>("parent");
+        QTest::addColumn<QStringList>("bottomToTop");
+        QTest::newRow("PopupSettingsBox") << (QWidget *)ui.PopupSettingsBox
+            << QStringList{"SizeBox", "VisTimeBox", "PopupLocationBox", "OpacityBox", "groupBox"};
+        QTest::newRow("tab") << ui.tab
+            << QStringList{"AlertStatus", "AlertIndicators", "TestButton01", "ApplyButton", "logo",
+                           "PopupSettingsBox", "logo_2", "logo_3"};
+        QTest::newRow("GainBox") << (QWidget *)ui.GainBox
+            << QStringList{"SensitivityDial", "label_18", "label_17"};
+        QTest::newRow("centralwidget") << ui.centralwidget
+            << QStringList{"ControlTabs", "OkButton", "CancelButton", "EndProgramButton"};
+        QTest::newRow("tab_2") << ui.tab_2
+            << QStringList{"TriggerBox", "TimingBox", "DefaultsButton", "USBoutraw", "label_4", "customPlot",
+                           "label_13", "FilterOut", "ApplyButton_2", "label_14", "GainBox"};
+    }
+
+    void stacking()
+    {
+        QFETCH(QWidget *, parent);
+        QFETCH(QStringList, bottomToTop);
+        QStringList order;
+        for (QObject *child : parent->children())
+            if (child->isWidgetType())
+                order << child->objectName();
+        QCOMPARE(order, bottomToTop);
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QWidget *>("w");
+        QTest::addColumn<QString>("text");
+        auto row = [](QWidget *w, const char *text) {
+            QTest::newRow(qPrintable(w->objectName())) << w << QString::fromUtf8(text);
+        };
+        row(ui.OkButton, "OK");
+        row(ui.CancelButton, "Cancel");
+        row(ui.EndProgramButton, "End Program");
+        row(ui.AlertStatus, "");
+        row(ui.ActiveBox, "Activate Kestrin");
+        row(ui.AlertIndicators, "Alert Indicators");
+        row(ui.PopupBox, "Notification Popup");
+        row(ui.SoundBox, "Play Sound");
+        row(ui.WindowSwitchBox, "Window Switch");
+        row(ui.PopupSettingsBox, "Notification Popup Settings");
+        row(ui.OpacityBox, "");
+        row(ui.opaLbl, "Opacity");
+        row(ui.opaMax, "100%");
+        row(ui.opaMin, "10%");
+        row(ui.SizeBox, "");
+        row(ui.sizeLbl, "Size");
+        row(ui.sizeMax, "100%");
+        row(ui.sizeMin, "10%");
+        row(ui.PopupLocationBox, "Screen Location");
+        row(ui.VisTimeBox, "Visible Time");
+        row(ui.label_2, "sec");
+        row(ui.groupBox, "Image Select");
+        row(ui.PopupPreviewLabel, "");
+        row(ui.TestButton01, "Test Indicator");
+        row(ui.ApplyButton, "Apply Changes");
+        row(ui.logo, "");
+        row(ui.logo_2, "");
+        row(ui.logo_3, "");
+        row(ui.TriggerBox, "Trigger Level");
+        row(ui.label_3, "Trip Less");
+        row(ui.label_12, "Trip More");
+        row(ui.TimingBox, "Alert Hold Time");
+        row(ui.label, "sec");
+        row(ui.DefaultsButton, "Restore Defaults");
+        row(ui.label_4, "Raw Sensor Out");
+        row(ui.PauseLabel, "paused - click to run");
+        row(ui.label_13, "Filter Out + Gain");
+        row(ui.ApplyButton_2, "Apply Changes");
+        row(ui.label_14, "");
+        row(ui.GainBox, "Detection Range");
+        row(ui.label_17, "Min");
+        row(ui.label_18, "Max");
+    }
+
+    void texts()
+    {
+        QFETCH(QWidget *, w);
+        QFETCH(QString, text);
+        QString actual;
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            actual = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(w))
+            actual = label->text();
+        else if (auto *box = qobject_cast<QGroupBox *>(w))
+            actual = box->title();
+        else
+            QFAIL("no text to compare");
+        QCOMPARE(actual, text);
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            QCOMPARE(label->alignment(), QLabel().alignment());
+            const bool wraps = w == ui.label_3 || w == ui.label_12 || w == ui.label_4 || w == ui.label_13;
+            QCOMPARE(label->wordWrap(), wraps);
+        }
+    }
+
+    void toolTips()
+    {
+        QCOMPARE(ui.WindowSwitchBox->toolTip(),
+                 QStringLiteral("<html><head/><body><p>Boss Mode! <br> Minimizes all open windows and opens "
+                                "Explorer session.</p></body></html>"));
+        QCOMPARE(ui.WindowSwitchBox->toolTipDuration(), 5000);
+        QCOMPARE(ui.TestButton01->toolTip(), QString());
+        QCOMPARE(ui.TestButton01->toolTipDuration(), -1);
+        QCOMPARE(ui.DefaultsButton->toolTip(),
+                 QStringLiteral("<html><head/><body><p>Changes have no effect until applied</p></body></html>"));
+        int withToolTip = 0;
+        for (QWidget *w : window->findChildren<QWidget *>())
+            withToolTip += !w->toolTip().isEmpty();
+        QCOMPARE(withToolTip, 2);
+    }
+
+    void lists_data()
+    {
+        QTest::addColumn<QComboBox *>("combo");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("current");
+        QTest::newRow("PopupLocationSelectMenu") << ui.PopupLocationSelectMenu
+            << QStringList{"Bottom Left", "Bottom Right", "Center", "Top Left", "Top Right"} << 1;
+        QTest::newRow("ImageSelectMenu") << ui.ImageSelectMenu
+            << QStringList{"Talvo Logo", "All-seeing Eye", "Warning (red)", "Warning (yellow)", "Red Alert!"} << 0;
+    }
+
+    void lists()
+    {
+        QFETCH(QComboBox *, combo);
+        QFETCH(QStringList, items);
+        QFETCH(int, current);
+        QStringList actual;
+        for (int i = 0; i < combo->count(); ++i)
+            actual << combo->itemText(i);
+        QCOMPARE(actual, items);
+        QCOMPARE(combo->currentIndex(), current);
+    }
+
+    void sliders_data()
+    {
+        QTest::addColumn<QSlider *>("slider");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::newRow("OpacitySlider") << ui.OpacitySlider << 10 << 100 << 60;
+        QTest::newRow("SizeSlider") << ui.SizeSlider << 10 << 100 << 20;
+        QTest::newRow("TrigLevelSlider") << ui.TrigLevelSlider << 1 << 100 << 60;
+    }
+
+    void sliders()
+    {
+        QFETCH(QSlider *, slider);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QCOMPARE(slider->minimum(), minimum);
+        QCOMPARE(slider->maximum(), maximum);
+        QCOMPARE(slider->value(), value);
+        QCOMPARE(slider->orientation(), Qt::Vertical);
+        QCOMPARE(slider->tickPosition(), QSlider::TicksBothSides);
+        QCOMPARE(slider->tickInterval(), 10);
+        QCOMPARE(slider->styleSheet(), lines(sliderSheetLines));
+    }
+
+    void otherSettings()
+    {
+        QCOMPARE(ui.ActiveBox->isChecked(), true);
+        QCOMPARE(ui.PopupBox->isChecked(), true);
+        QCOMPARE(ui.SoundBox->isChecked(), false);
+        QCOMPARE(ui.WindowSwitchBox->isChecked(), false);
+        const QFont activeFont = ui.ActiveBox->font();
+        QCOMPARE(activeFont.pointSize(), 8);
+        QCOMPARE(activeFont.bold(), true);
+        QCOMPARE(activeFont.kerning(), false);
+        QCOMPARE(ui.ActiveBox->iconSize(), QSize(30, 30));
+
+        QCOMPARE(ui.PopupTimeSpinBox->minimum(), 1);
+        QCOMPARE(ui.PopupTimeSpinBox->maximum(), 120);
+        QCOMPARE(ui.PopupTimeSpinBox->value(), 3);
+        QCOMPARE(ui.HoldTimeSpinBox->minimum(), 1);
+        QCOMPARE(ui.HoldTimeSpinBox->maximum(), 360);
+        QCOMPARE(ui.HoldTimeSpinBox->value(), 10);
+
+        QCOMPARE(ui.SensitivityDial->minimum(), 1);
+        QCOMPARE(ui.SensitivityDial->maximum(), 100);
+        QCOMPARE(ui.SensitivityDial->value(), 51);
+        QCOMPARE(ui.SensitivityDial->wrapping(), false);
+        QCOMPARE(ui.SensitivityDial->notchesVisible(), true);
+
+        for (QLCDNumber *lcd : {ui.USBoutraw, ui.FilterOut}) {
+            QCOMPARE(lcd->digitCount(), 4);
+            QCOMPARE(lcd->smallDecimalPoint(), false);
+            QCOMPARE(lcd->property("intValue"), QVariant(0));
+            QCOMPARE(lcd->segmentStyle(), QLCDNumber().segmentStyle());
+        }
+    }
+
+    void styleSheets()
+    {
+        const QString slider = lines(sliderSheetLines);
+        const QString dial = lines(dialSheetLines);
+        QCOMPARE(slider.size(), 1022);
+        QCOMPARE(sliderSheetLines.size(), 46);
+        QCOMPARE(dial.size(), 327);
+        QCOMPARE(ui.SensitivityDial->styleSheet(), dial);
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (qobject_cast<QSlider *>(w))
+                QCOMPARE(w->styleSheet(), slider);
+            else if (w != ui.SensitivityDial)
+                QVERIFY2(w->styleSheet().isEmpty(), qPrintable(w->objectName()));
+        }
+        QVERIFY(window->styleSheet().isEmpty());
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QLabel *>("label");
+        QTest::addColumn<QString>("resource");
+        QTest::newRow("PopupPreviewLabel") << ui.PopupPreviewLabel << ":/images/talvo.png";
+        QTest::newRow("logo") << ui.logo << ":/images/bgfreelogo.png";
+        QTest::newRow("logo_2") << ui.logo_2 << ":/images/kestrinalone.png";
+        QTest::newRow("logo_3") << ui.logo_3 << ":/images/cc2.png";
+        QTest::newRow("label_14") << ui.label_14 << ":/images/bgfreelogo.png";
+    }
+
+    // The empty texts set after the pictures must not clear them.
+    void pictures()
+    {
+        QFETCH(QLabel *, label);
+        QFETCH(QString, resource);
+        QVERIFY(!label->pixmap(Qt::ReturnByValue).isNull());
+        const QImage expected = QPixmap(resource).toImage();
+        QVERIFY(!expected.isNull());
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).toImage(), expected);
+        QVERIFY(label->hasScaledContents());
+    }
+};
+
+QTEST_MAIN(LayoutTest)
+#include "tst_layout.moc"

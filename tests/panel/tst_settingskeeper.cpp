@@ -1,0 +1,275 @@
+#include <QtTest>
+
+#include "panel/settingskeeper.h"
+#include "testwindow.h"
+
+namespace {
+
+const QStringList storeKeys = {
+    "alertEnabled", "popupEnabled", "soundEnabled", "windowSwitchEnabled", "popupOpacity", "popupSize",
+    "userPopupLocation", "popupDisplayTime", "userPopupImage", "alertHoldWindow", "kestrinSensitivity",
+    "kestrinTrigLevel"};
+
+// The record as "key=value" words in the store's order.
+QString recordText(const SettingsKeeper &k)
+{
+    auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringList{
+        "alertEnabled=" + b(k.alertEnabled),
+        "popupEnabled=" + b(k.popupEnabled),
+        "soundEnabled=" + b(k.soundEnabled),
+        "windowSwitchEnabled=" + b(k.windowSwitchEnabled),
+        "popupOpacity=" + QString::number(k.popupOpacity),
+        "popupSize=" + QString::number(k.popupSize),
+        "userPopupLocation=" + QString::number(k.userPopupLocation),
+        "popupDisplayTime=" + QString::number(k.popupDisplayTime),
+        "userPopupImage=" + QString::number(k.userPopupImage),
+        "alertHoldWindow=" + QString::number(k.alertHoldWindow),
+        "kestrinSensitivity=" + QString::number(k.kestrinSensitivity),
+        "kestrinTrigLevel=" + QString::number(k.kestrinTrigLevel),
+    }.join(' ');
+}
+
+const QString defaultRecord = QStringLiteral(
+    "alertEnabled=true popupEnabled=true soundEnabled=false windowSwitchEnabled=false popupOpacity=60 "
+    "popupSize=20 userPopupLocation=1 popupDisplayTime=3 userPopupImage=0 alertHoldWindow=10 "
+    "kestrinSensitivity=25 kestrinTrigLevel=50");
+
+// A record far from the defaults in every field.
+void fillRecord(SettingsKeeper &k)
+{
+    k.alertEnabled = false;
+    k.popupEnabled = false;
+    k.soundEnabled = true;
+    k.windowSwitchEnabled = true;
+    k.popupOpacity = 80;
+    k.popupSize = 45;
+    k.userPopupLocation = 3;
+    k.popupDisplayTime = 17;
+    k.userPopupImage = 4;
+    k.alertHoldWindow = 200;
+    k.kestrinSensitivity = 70;
+    k.kestrinTrigLevel = 90;
+}
+
+const QString filledRecord = QStringLiteral(
+    "alertEnabled=false popupEnabled=false soundEnabled=true windowSwitchEnabled=true popupOpacity=80 "
+    "popupSize=45 userPopupLocation=3 popupDisplayTime=17 userPopupImage=4 alertHoldWindow=200 "
+    "kestrinSensitivity=70 kestrinTrigLevel=90");
+
+} // namespace
+
+class SettingsKeeperTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> home;
+
+    QString storedRecord()
+    {
+        SettingsKeeper k;
+        k.readValues(MainWindow::StoredValues);
+        return recordText(k);
+    }
+
+private slots:
+    void init() { home = std::make_unique<TestHome>(); }
+    void cleanup() { home.reset(); }
+
+    void firstRunGivesDefaultsAndWritesNothing()
+    {
+        {
+            SettingsKeeper k;
+            k.readValues(MainWindow::StoredValues);
+            QCOMPARE(recordText(k), defaultRecord);
+        }
+        QVERIFY(!QFile::exists(home->storeFile()));
+    }
+
+    void writeStoresAllTwelveKeys()
+    {
+        {
+            SettingsKeeper k;
+            fillRecord(k);
+            QCOMPARE(k.writeValues(), 0);
+            // On disk before the keeper goes: nothing waits for a later flush.
+            const QMap<QString, QString> entries = home->storeEntries();
+            QCOMPARE(QStringList(entries.keys()), [] { QStringList s = storeKeys; s.sort(); return s; }());
+            QCOMPARE(entries.value("alertEnabled"), QStringLiteral("false"));
+            QCOMPARE(entries.value("soundEnabled"), QStringLiteral("true"));
+            QCOMPARE(entries.value("userPopupLocation"), QStringLiteral("3"));
+            QCOMPARE(entries.value("alertHoldWindow"), QStringLiteral("200"));
+        }
+        QCOMPARE(storedRecord(), filledRecord);
+    }
+
+    void defaultsRequestAfterWriteResetsOnlyDetection()
+    {
+        SettingsKeeper k;
+        fillRecord(k);
+        QCOMPARE(k.writeValues(), 0);
+        k.readValues(MainWindow::DefaultValues);
+        QCOMPARE(recordText(k), QStringLiteral(
+            "alertEnabled=false popupEnabled=false soundEnabled=true windowSwitchEnabled=true "
+            "popupOpacity=80 popupSize=45 userPopupLocation=3 popupDisplayTime=17 userPopupImage=4 "
+            "alertHoldWindow=10 kestrinSensitivity=25 kestrinTrigLevel=50"));
+        // The store keeps what was written.
+        QCOMPARE(home->storeEntries().value("kestrinSensitivity"), QStringLiteral("70"));
+    }
+
+    void storedContent_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("record");
+        QTest::newRow("only alertEnabled") << QByteArray("[General]\nalertEnabled=true\n")
+            << QStringLiteral("alertEnabled=true popupEnabled=false soundEnabled=false windowSwitchEnabled=false "
+                              "popupOpacity=0 popupSize=0 userPopupLocation=0 popupDisplayTime=0 userPopupImage=0 "
+                              "alertHoldWindow=0 kestrinSensitivity=0 kestrinTrigLevel=0");
+        QTest::newRow("no alertEnabled") << QByteArray("[General]\npopupOpacity=80\nkestrinSensitivity=70\n")
+            << defaultRecord;
+        QTest::newRow("out of range kept")
+            << QByteArray("[General]\nalertEnabled=true\npopupOpacity=5\nkestrinTrigLevel=500\n"
+                          "userPopupLocation=-1\nuserPopupImage=9\n")
+            << QStringLiteral("alertEnabled=true popupEnabled=false soundEnabled=false windowSwitchEnabled=false "
+                              "popupOpacity=5 popupSize=0 userPopupLocation=-1 popupDisplayTime=0 userPopupImage=9 "
+                              "alertHoldWindow=0 kestrinSensitivity=0 kestrinTrigLevel=500");
+        QTest::newRow("values that do not convert")
+            << QByteArray("[General]\nalertEnabled=false\npopupEnabled=maybe\npopupOpacity=abc\npopupSize=12.5\n"
+                          "kestrinSensitivity=@Variant(\\0\\0\\0\\x7f\\0\\0)\nalertHoldWindow=@Invalid()\n")
+            << QStringLiteral("alertEnabled=false popupEnabled=true soundEnabled=false windowSwitchEnabled=false "
+                              "popupOpacity=0 popupSize=0 userPopupLocation=0 popupDisplayTime=0 userPopupImage=0 "
+                              "alertHoldWindow=0 kestrinSensitivity=0 kestrinTrigLevel=0");
+    }
+
+    void storedContent()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, record);
+        home->writeStore(content);
+        QCOMPARE(storedRecord(), record);
+        // Reading never changes the store.
+        QCOMPARE(home->readStore(), content);
+    }
+
+    void unwritableStore_data()
+    {
+        StoreLock::addRows();
+    }
+
+    void unwritableStore()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, line);
+        {
+            SettingsKeeper k;
+            k.readValues(MainWindow::StoredValues);
+            QCOMPARE(k.writeValues(), 0);
+        }
+        const QByteArray before = home->readStore();
+
+        LogCapture log;
+        SettingsKeeper k;
+        k.readValues(MainWindow::StoredValues);
+        fillRecord(k);
+        {
+            StoreLock lock(*home, StoreLock::Kind(kind));
+            QCOMPARE(k.writeValues(), 1);
+        }
+        QCOMPARE(log.lines("kestrin.panel"), QStringList{line});
+        QCOMPARE(recordText(k), filledRecord);
+        QCOMPARE(home->readStore(), before);
+    }
+
+    // A file that does not parse is kept aside unchanged, the store goes on
+    // with whatever could be read, and saves work and are checked again.
+    void damagedFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("record");
+        QTest::newRow("line without value")
+            << QByteArray("[General]\nalertEnabled=false\npopupOpacity=80\nthis is no setting\nkestrinSensitivity=70\n")
+            << QStringLiteral("alertEnabled=false popupEnabled=false soundEnabled=false windowSwitchEnabled=false "
+                              "popupOpacity=80 popupSize=0 userPopupLocation=0 popupDisplayTime=0 userPopupImage=0 "
+                              "alertHoldWindow=0 kestrinSensitivity=70 kestrinTrigLevel=0");
+        QTest::newRow("cut inside a key")
+            << QByteArray("[General]\nalertEnabled=true\npopupOpacity=33\npopupSi")
+            << QStringLiteral("alertEnabled=true popupEnabled=false soundEnabled=false windowSwitchEnabled=false "
+                              "popupOpacity=33 popupSize=0 userPopupLocation=0 popupDisplayTime=0 userPopupImage=0 "
+                              "alertHoldWindow=0 kestrinSensitivity=0 kestrinTrigLevel=0");
+        QTest::newRow("broken section header")
+            << QByteArray("[Gene\nalertEnabled=false\npopupOpacity=80\n") << QString();
+        QTest::newRow("binary junk")
+            << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[\xff\xfe=\0\n=\n[]\n\\\\\\", 31) << QString();
+    }
+
+    void damagedFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, record);
+        home->writeStore(content);
+        const QString copy = home->storeFile() + QLatin1String(SettingsKeeper::damagedSuffix);
+
+        LogCapture log;
+        QString read;
+        {
+            SettingsKeeper k;
+            QCOMPARE(k.status(), QSettings::NoError);
+            k.readValues(MainWindow::StoredValues);
+            read = recordText(k);
+            if (!record.isEmpty())
+                QCOMPARE(read, record);
+            QCOMPARE(k.writeValues(), 0);
+        }
+        QCOMPARE(log.lines("kestrin.panel"),
+                 QStringList({"settings file damaged: " + home->storeFile(), "damaged settings kept in: " + copy}));
+
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        // Keys that parsed but are none of ours stay as they were read.
+        const QMap<QString, QString> entries = home->storeEntries();
+        for (const QString &key : storeKeys)
+            QVERIFY2(entries.contains(key), qPrintable(key));
+        QCOMPARE(storedRecord(), read);
+    }
+
+    // Cut a written store at every length: nothing crashes, every line that
+    // survived whole keeps its value through the next save.
+    void truncatedFile()
+    {
+        QByteArray full;
+        {
+            SettingsKeeper k;
+            fillRecord(k);
+            QCOMPARE(k.writeValues(), 0);
+            full = home->readStore();
+        }
+        const QMap<QString, QString> fullEntries = home->storeEntries();
+        QVERIFY(full.startsWith("[General]\n"));
+
+        LogCapture quiet;
+        for (int n = 0; n <= full.size(); ++n) {
+            TestHome cut;
+            const QByteArray content = full.left(n);
+            cut.writeStore(content);
+            {
+                SettingsKeeper k;
+                k.readValues(MainWindow::StoredValues);
+                QVERIFY2(k.writeValues() == 0, qPrintable(QString::number(n)));
+            }
+            const QMap<QString, QString> after = cut.storeEntries();
+            QVERIFY2(after.size() == storeKeys.size(), qPrintable(QString::number(n)));
+            const bool marked = content.contains("\nalertEnabled=false\n");
+            for (const QString &key : storeKeys) {
+                const QByteArray line = (key + '=' + fullEntries.value(key)).toUtf8();
+                const int at = full.indexOf('\n' + line) + 1;
+                if (marked && at + line.size() <= n)
+                    QVERIFY2(after.value(key) == fullEntries.value(key),
+                             qPrintable(QStringLiteral("%1 at length %2").arg(key).arg(n)));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(SettingsKeeperTest)
+#include "tst_settingskeeper.moc"

@@ -1,0 +1,215 @@
+// kestrin-trace: records the sensor into a script, and replays a script
+// through the detector to show what each setting would have done.
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "trace.h"
+
+namespace {
+
+const char Usage[] =
+    "usage:\n"
+    "  kestrin-trace record [--seconds N] [--out FILE]\n"
+    "      Reads the sensor every 10 ms and writes one script line per tick (a sample,\n"
+    "      '-' for no report, 'error' for a failed read) to FILE or standard output,\n"
+    "      for N seconds or until Ctrl-C. The simulated sensor plays the script back.\n"
+    "  kestrin-trace replay [--sensitivity N] [--trig-level N] [--hold-window S]\n"
+    "                       [--alerts on|off] [FILE]\n"
+    "      Runs a script (FILE, or standard input) through the detector, tick by tick\n"
+    "      from start-up, and writes CSV: tick,raw,filtered,baseline,output,motion,alert\n"
+    "      (ticks count from 1; raw and output as the readouts show them, 9999 on a tick\n"
+    "      without a sample). Defaults: sensitivity 25, trigger level 50, hold window\n"
+    "      10 s, alerts on. A summary goes to standard error.\n"
+    "  kestrin-trace --version\n"
+    "  kestrin-trace --help\n"
+    "Exit codes: 0 done, 1 the sensor or the output failed, 2 bad arguments or input.\n";
+
+int usageError(const std::string &message)
+{
+    std::fprintf(stderr, "kestrin-trace: %s (see kestrin-trace --help)\n", message.c_str());
+    return ExitUsage;
+}
+
+bool parseInt(const std::string &text, long minimum, long maximum, long &value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < minimum || parsed > maximum)
+        return false;
+    value = parsed;
+    return true;
+}
+
+// Walks the arguments after the command: options with their values
+// ("--name value" or "--name=value") and plain arguments.
+class Arguments
+{
+public:
+    Arguments(int argc, char **argv) : args(argv + 2, argv + argc) {}
+
+    // False at the end. For an option, name is set ("--seconds"); for a
+    // plain argument name is empty.
+    bool next(std::string &name, std::string &value)
+    {
+        if (position >= args.size())
+            return false;
+        const std::string arg = args[position++];
+        if (arg.size() > 2 && arg.compare(0, 2, "--") == 0 && !optionsEnded) {
+            const std::size_t equals = arg.find('=');
+            name = arg.substr(0, equals);
+            hasInlineValue = equals != std::string::npos;
+            value = hasInlineValue ? arg.substr(equals + 1) : std::string();
+        } else if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            return next(name, value);
+        } else {
+            name.clear();
+            value = arg;
+        }
+        return true;
+    }
+
+    // The value of the option just read.
+    bool takeValue(const std::string &name, std::string &value, std::string &error)
+    {
+        if (hasInlineValue)
+            return true;
+        if (position >= args.size()) {
+            error = "option " + name + " needs a value";
+            return false;
+        }
+        value = args[position++];
+        return true;
+    }
+
+private:
+    std::vector<std::string> args;
+    std::size_t position = 0;
+    bool hasInlineValue = false;
+    bool optionsEnded = false;
+};
+
+int runReplay(int argc, char **argv)
+{
+    ReplaySettings settings;
+    std::string path;
+    bool havePath = false;
+    Arguments arguments(argc, argv);
+    std::string name, value, error;
+    while (arguments.next(name, value)) {
+        if (name.empty()) {
+            if (havePath)
+                return usageError("replay takes one script, got '" + path + "' and '" + value + "'");
+            path = value;
+            havePath = true;
+            continue;
+        }
+        if (name != "--sensitivity" && name != "--trig-level" && name != "--hold-window" && name != "--alerts")
+            return usageError("unknown option '" + name + "' for replay");
+        if (!arguments.takeValue(name, value, error))
+            return usageError(error);
+        if (name == "--alerts") {
+            if (value != "on" && value != "off")
+                return usageError("--alerts takes 'on' or 'off', got '" + value + "'");
+            settings.alertsEnabled = value == "on";
+            continue;
+        }
+        // Any 32-bit value a settings store can hold is accepted, so a
+        // replay can show what an edited store would do.
+        long number = 0;
+        if (!parseInt(value, INT_MIN, INT_MAX, number))
+            return usageError(name + " takes a 32-bit integer, got '" + value + "'");
+        if (name == "--sensitivity")
+            settings.sensitivity = static_cast<std::int32_t>(number);
+        else if (name == "--trig-level")
+            settings.trigLevel = static_cast<std::int32_t>(number);
+        else
+            settings.holdWindow = static_cast<std::int32_t>(number);
+    }
+
+    std::FILE *in = stdin;
+    std::string sourceName = "standard input";
+    if (havePath && path != "-") {
+        in = std::fopen(path.c_str(), "r");
+        if (!in) {
+            std::fprintf(stderr, "kestrin-trace: cannot read '%s': %s\n", path.c_str(), std::strerror(errno));
+            return ExitUsage;
+        }
+        sourceName = path;
+    }
+    // The whole script is checked before the first row is written.
+    std::vector<ScriptSlot> slots;
+    const bool read = readScript(in, sourceName, slots, error);
+    if (in != stdin)
+        std::fclose(in);
+    if (!read) {
+        std::fprintf(stderr, "kestrin-trace: %s; nothing replayed\n", error.c_str());
+        return ExitUsage;
+    }
+
+    const ReplaySummary summary = replaySlots(slots, settings, stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kestrin-trace: writing standard output failed: %s\n", std::strerror(errno));
+        return ExitFailure;
+    }
+    std::fprintf(stderr, "ticks: %ld, motion ticks: %ld, alerts: %ld, first alert tick: %s\n", summary.ticks,
+                 summary.motionTicks, summary.alerts,
+                 summary.firstAlertTick > 0 ? std::to_string(summary.firstAlertTick).c_str() : "none");
+    return ExitOk;
+}
+
+int runRecord(int argc, char **argv)
+{
+    RecordSettings settings;
+    Arguments arguments(argc, argv);
+    std::string name, value, error;
+    while (arguments.next(name, value)) {
+        if (name.empty())
+            return usageError("record takes no script, got '" + value + "'");
+        if (name != "--seconds" && name != "--out")
+            return usageError("unknown option '" + name + "' for record");
+        if (!arguments.takeValue(name, value, error))
+            return usageError(error);
+        if (name == "--out") {
+            if (value.empty())
+                return usageError("--out needs a file name");
+            settings.outPath = value;
+        } else if (!parseInt(value, 1, 24L * 3600 * 365, settings.seconds)) {
+            return usageError("--seconds takes a whole number of seconds from 1, got '" + value + "'");
+        }
+    }
+    return recordSensor(argc, argv, settings);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "--version") {
+        std::printf("kestrin-trace %s\n", KESTRIN_VERSION);
+        return ExitOk;
+    }
+    if (command == "--help" || command == "-h") {
+        std::fputs(Usage, stdout);
+        return ExitOk;
+    }
+    if (command == "replay")
+        return runReplay(argc, argv);
+    if (command == "record")
+        return runRecord(argc, argv);
+    if (command.empty()) {
+        std::fputs(Usage, stderr);
+        return ExitUsage;
+    }
+    return usageError("unknown command '" + command + "'");
+}
