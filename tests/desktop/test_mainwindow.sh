@@ -27,7 +27,7 @@ page_changed() {
     ! images_equal "$ARTIFACTS/panel-settings.png" "$ARTIFACTS/panel-now.png"
 }
 wait_for "$DT_TIMEOUT" "the \"Advanced\" page after a click on its tab" page_changed
-screenshot_settled panel-advanced "$win"
+screenshot_settled panel-advanced "$win" --moving
 rm -f "$ARTIFACTS/panel-now.png"
 click_in "$win" 47 22
 back_on_settings() {

@@ -27,6 +27,7 @@ if [[ -z "$DT_BINARY_DIR" ]]; then
     exit 2
 fi
 DT_BINARY_DIR=$(cd "$DT_BINARY_DIR" && pwd)
+DT_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 KESTRIN_BIN=$DT_BINARY_DIR/kestrin-control
 ARTIFACTS=$DT_BINARY_DIR/artifacts
 APP_TITLE="Talvo Kestrin Control Panel"
@@ -49,7 +50,9 @@ fi
 for tool in xdotool xprop xwininfo wmctrl import convert python3; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing; 'scripts/deps.sh test' installs it" >&2; exit 1; }
 done
-[[ -x "$KESTRIN_BIN" ]] || { echo "FAIL: no app binary at $KESTRIN_BIN (build first)" >&2; exit 1; }
+for f in "$KESTRIN_BIN" "$DT_BINARY_DIR/libkestrin-simsensor.so"; do
+    [[ -e "$f" ]] || { echo "FAIL: $f is missing (build first)" >&2; exit 1; }
+done
 
 mkdir -p "$ARTIFACTS"
 DT_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kestrin-desktop.XXXXXX")
@@ -291,11 +294,19 @@ app_settings() {
 }
 
 # app_start [VAR=value...]: starts the app with its output in APP_LOG.
+# The app always talks to the simulated sensor, so a real Kestrin on the
+# test machine changes nothing: absent, unless KESTRIN_SIM_SCRIPT=FILE is
+# given.
 app_start() {
+    local sensor=(KESTRIN_SIM_ABSENT=1) arg
+    for arg in "$@"; do
+        [[ $arg == KESTRIN_SIM_SCRIPT=* ]] && sensor=(KESTRIN_SIM_ABSENT=0)
+    done
     APP_RUNS=$((APP_RUNS + 1))
     echo "--- run $APP_RUNS" >>"$APP_LOG"
     HOME=$APP_HOME XDG_CONFIG_HOME=$APP_CONFIG XDG_DATA_HOME=$APP_DATA XDG_RUNTIME_DIR=$APP_RUNTIME \
-        dt_spawn "$APP_LOG" env "$@" "$KESTRIN_BIN"
+        KESTRIN_BUILD_DIR=$DT_BINARY_DIR \
+        dt_spawn "$APP_LOG" env "${sensor[@]}" "$@" "$DT_SOURCE_DIR/scripts/run-simulated.sh"
     APP_PID=$DT_LAST_PID
     APP_STATUS=
     dt_log "app started, pid $APP_PID"
@@ -436,19 +447,21 @@ images_equal() { compare -metric AE "$1" "$2" null: >/dev/null 2>&1; }
 # colour_count FILE: the number of distinct colours in a picture.
 colour_count() { identify -format '%k' "$1"; }
 
-# screenshot_settled NAME WID: waits until the window looks drawn (two
-# captures a moment apart are the same and show more than a blank fill),
-# then keeps that capture as ARTIFACTS/NAME.png.
+# screenshot_settled NAME WID [--moving]: waits until the window looks
+# drawn, then keeps a capture as ARTIFACTS/NAME.png. Drawn means: more than
+# a blank fill, and two captures a moment apart are the same; with
+# --moving (a live plot on it) two captures in a row that are not blank.
 screenshot_settled() {
-    local name=$1 win=$2 prev=$DT_TMP/settle-prev.png out=$ARTIFACTS/$1.png
+    local name=$1 win=$2 moving=${3:-} prev=$DT_TMP/settle-prev.png out=$ARTIFACTS/$1.png
     local deadline=$((SECONDS + DT_TIMEOUT))
     screenshot "$name" "$win" 2>/dev/null
     while :; do
         cp "$out" "$prev"
         sleep 0.3
         screenshot "$name" "$win" 2>/dev/null
-        if images_equal "$prev" "$out" && (($(colour_count "$out") > 16)); then
-            break
+        if (($(colour_count "$prev") > 16 && $(colour_count "$out") > 16)); then
+            [[ -n "$moving" ]] && break
+            images_equal "$prev" "$out" && break
         fi
         ((SECONDS < deadline)) || fail "window $win did not settle into a drawn picture for $name"
     done
