@@ -27,7 +27,7 @@ if [[ -z "$DT_BINARY_DIR" ]]; then
     exit 2
 fi
 DT_BINARY_DIR=$(cd "$DT_BINARY_DIR" && pwd)
-DT_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+DT_SOURCE_DIR=${KESTRIN_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)}
 KESTRIN_BIN=$DT_BINARY_DIR/kestrin-control
 ARTIFACTS=$DT_BINARY_DIR/artifacts
 APP_TITLE="Talvo Kestrin Control Panel"
@@ -520,3 +520,54 @@ double_click_window_centre() {
 
 # Is the window the one the window manager has activated?
 is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$(($1))" ]]; }
+
+# The panel's pages start at (12, 36) inside the window (grid margin, tab
+# bar and frame); their widgets have fixed positions on the page.
+PAGE_X=12
+PAGE_Y=36
+
+# click_page WID X Y: a click at a point of the shown page.
+click_page() { click_in "$1" $((PAGE_X + $2)) $((PAGE_Y + $3)); }
+
+# "Test Indicator" (page "Settings", 10, 290, 171 x 31).
+click_test_indicator() { click_page "$1" 95 305; }
+
+# The "Advanced" tab.
+show_advanced_page() { click_in "$1" 127 22; }
+
+# The notification popup: the app's window that stays on top.
+popup_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
+        if [[ $(prop "$w" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]]; then
+            printf '0x%x\n' "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# pixel_rgb FILE X Y: prints "R G B" (0..255) of one pixel.
+pixel_rgb() {
+    convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+        sed -n '2s/.*#\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\).*/\1 \2 \3/p' |
+        { read -r r g b; echo $((16#$r)) $((16#$g)) $((16#$b)); }
+}
+
+# sim_script FILE ROW...: writes a simulated sensor script. Each row is
+# "SECONDS quiet" (511 with a little noise) or "SECONDS VALUE" (a steady
+# value); one line per 10 ms. After the last line the last one repeats.
+sim_script() {
+    local file=$1
+    shift
+    : >"$file"
+    local row
+    for row in "$@"; do
+        read -r seconds what <<<"$row"
+        awk -v n=$((seconds * 100)) -v what="$what" 'BEGIN {
+            srand(7)
+            for (i = 0; i < n; i++)
+                print (what == "quiet") ? 508 + int(rand() * 7) : what
+        }' >>"$file"
+    done
+}
