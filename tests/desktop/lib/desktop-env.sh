@@ -116,6 +116,8 @@ dt_kill_all() {
 dt_cleanup() {
     local rc=$?
     trap - EXIT INT TERM HUP
+    # A reader of our output that has gone away must not stop the clean-up.
+    trap '' PIPE
     if [[ -n "${DT_PULSE_DIR:-}" ]]; then
         XDG_RUNTIME_DIR=$DT_PULSE_DIR/run HOME=$DT_PULSE_DIR/home pulseaudio --kill 2>/dev/null || true
     fi
@@ -135,7 +137,7 @@ trap 'exit 129' HUP
 dt_start_watchdog() {
     local shell_pid=$$
     (
-        trap '' INT HUP
+        trap '' INT HUP PIPE
         trap 'exit 0' TERM
         while [[ -e /proc/$shell_pid ]] && ! dt_gone "$shell_pid"; do sleep 1; done
         dt_kill_all
@@ -571,3 +573,6 @@ sim_script() {
         }' >>"$file"
     done
 }
+
+# Is a recording client attached to the null sink's monitor?
+dt_recording() { [[ $(pactl list short source-outputs 2>/dev/null) == *[0-9]* ]]; }
