@@ -3,6 +3,7 @@
 #   build    compilers, Qt 5, QCustomPlot, hidapi, libudev, X11
 #   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools
 #   windows  the mingw-w64 cross compiler for the Win32 sources
+#   fuzz     clang with libFuzzer and its sanitizer runtimes
 # Usage: scripts/deps.sh build [test] [windows]
 set -euo pipefail
 
@@ -10,6 +11,7 @@ declare -A why=(
     [build]="to build Kestrin Control"
     [test]="to run the desktop tests (virtual X server, window manager, tray, sound)"
     [windows]="to compile the Windows sources"
+    [fuzz]="to build the fuzzers"
 )
 declare -A packages=(
     [build]="cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
@@ -18,6 +20,7 @@ declare -A packages=(
     [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick
             python3 udev"
     [windows]="g++-mingw-w64-x86-64"
+    [fuzz]="clang libclang-rt-14-dev"
 )
 
 missing=()
