@@ -153,11 +153,7 @@ private slots:
 
     void unwritableStore_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("read-only") << int(StoreLock::FileAndFolder) << QStringLiteral("writecheck fail");
-        QTest::newRow("write fails") << int(StoreLock::FolderOnly)
-                                     << QStringLiteral("settings sync fail: QSettings::AccessError");
+        StoreLock::addRows();
     }
 
     void unwritableStore()
