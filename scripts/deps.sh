@@ -5,7 +5,8 @@
 #            dpkg-dev for the package test (dpkg-shlibdeps)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
 #   package  the checkers of the Debian package: lintian, desktop-file-validate
-# Usage: scripts/deps.sh build [test] [windows] [package]
+#   fuzz     clang with libFuzzer and its sanitizer runtimes
+# Usage: scripts/deps.sh build [test] [windows] [package] [fuzz]
 set -euo pipefail
 
 declare -A why=(
@@ -13,6 +14,7 @@ declare -A why=(
     [test]="to run the desktop tests (virtual X server, window manager, tray, sound)"
     [windows]="to compile the Windows sources"
     [package]="to check the Debian package"
+    [fuzz]="to build the fuzzers"
 )
 declare -A packages=(
     [build]="cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
@@ -23,6 +25,7 @@ declare -A packages=(
             python3 udev dpkg-dev"
     [windows]="g++-mingw-w64-x86-64"
     [package]="dpkg-dev lintian desktop-file-utils"
+    [fuzz]="clang libclang-rt-14-dev"
 )
 
 missing=()
