@@ -23,7 +23,11 @@ const Case cases[] = {
     {"topmost, one pixel narrower", true, 0, 0, -1, 0, false},
     {"not topmost, the screen's size", false, 0, 0, 0, 0, false},
     {"topmost, larger than the screen", true, -40, -30, 80, 60, true},
-    {"topmost, the screen's size moved off the corner", true, 200, 100, 0, 0, true},
+    // Only the size counts: the edges themselves say nothing.
+    {"topmost, the screen's size moved up and left", true, -100, -50, 0, 0, true},
+    {"topmost, the screen's size moved down and right", true, 200, 100, 0, 0, true},
+    {"topmost, one pixel narrower moved right", true, 200, 0, -1, 0, false},
+    {"topmost, one pixel shorter moved down", true, 0, 100, 0, -1, false},
     {"topmost, half the screen", true, 0, 0, -960, -540, false},
 };
 

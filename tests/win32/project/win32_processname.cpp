@@ -39,13 +39,15 @@ int main(int argc, char **argv)
         wintest::check(untouched, "nothing is written after the NUL");
     }
 
-    // A buffer too small for the name gets as much of it as fits.
-    char small[8];
+    // A buffer one byte too small for the name and its NUL gets all but the
+    // last character; the byte after the buffer stays as it was.
+    const std::size_t size = std::strlen(expected);
+    char small[300];
     std::memset(small, '#', sizeof small);
-    const bool readSmall = win32Platform().foregroundProcessName(small, sizeof small);
-    wintest::check(readSmall && std::memchr(small, '\0', sizeof small) == small + sizeof small - 1
-                       && std::strncmp(small, expected, sizeof small - 1) == 0,
-                   "an 8-byte buffer gets the first 7 characters and a NUL");
+    const bool readSmall = size < sizeof small && win32Platform().foregroundProcessName(small, size);
+    wintest::check(readSmall && std::memchr(small, '\0', size) == small + size - 1
+                       && std::strncmp(small, expected, size - 1) == 0 && small[size] == '#',
+                   "a buffer as long as the name gets all but its last character and a NUL");
 
     DestroyWindow(window);
     return wintest::result();
