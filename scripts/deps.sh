@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for the given purposes:
-#   build    compilers, Qt 5, QCustomPlot, hidapi, libudev, X11
+#   build    compilers, Qt 5, QCustomPlot, hidapi, libudev, X11, Google Benchmark
 #   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools;
 #            dpkg-dev for the package test (dpkg-shlibdeps)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
@@ -19,7 +19,8 @@ declare -A why=(
 declare -A packages=(
     [build]="cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
              qtbase5-private-dev
-             libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev fonts-dejavu-core"
+             libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev fonts-dejavu-core
+             libbenchmark-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick
             python3 udev dpkg-dev"
     [windows]="g++-mingw-w64-x86-64"

@@ -16,6 +16,7 @@
 #include "alerts/qpopupwidget.h"
 #include "app/constants.h"
 #include "app/mainwindow.h"
+#include "support/quickexit.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
 
@@ -398,5 +399,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(MainWindowTest)
 #include "tst_mainwindow.moc"

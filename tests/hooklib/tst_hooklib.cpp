@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "app/mainwindow.h"
+#include "support/quickexit.h"
 #include "platform/fake/fakeplatform.h"
 
 static QStringList capturedLines;
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(HookLibTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(HookLibTest)
 #include "tst_hooklib.moc"

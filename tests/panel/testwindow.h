@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <QtTest>
 
 #include <memory>
 
@@ -140,6 +141,17 @@ class StoreLock
 {
 public:
     enum Kind { FileAndFolder, FolderOnly };
+
+    // Test rows: the lock's kind ("kind") and the debug line it causes on a
+    // save ("line").
+    static void addRows()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("read-only") << int(FileAndFolder) << QStringLiteral("writecheck fail");
+        QTest::newRow("write fails") << int(FolderOnly)
+                                     << QStringLiteral("settings sync fail: QSettings::AccessError");
+    }
 
     StoreLock(const TestHome &home, Kind kind)
         : home(home)

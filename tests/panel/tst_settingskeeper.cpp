@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "support/quickexit.h"
 #include "panel/settingskeeper.h"
 #include "testwindow.h"
 
@@ -153,11 +154,7 @@ private slots:
 
     void unwritableStore_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("read-only") << int(StoreLock::FileAndFolder) << QStringLiteral("writecheck fail");
-        QTest::newRow("write fails") << int(StoreLock::FolderOnly)
-                                     << QStringLiteral("settings sync fail: QSettings::AccessError");
+        StoreLock::addRows();
     }
 
     void unwritableStore()
@@ -275,5 +272,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SettingsKeeperTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(SettingsKeeperTest)
 #include "tst_settingskeeper.moc"

@@ -2,6 +2,8 @@
 
 #include <hidapi.h>
 
+#include "hidinfo.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -90,13 +92,6 @@ hid_device *openDevice(const char *function)
     s.handles.insert(dev);
     record(function, 0, 0);
     return dev;
-}
-
-wchar_t *duplicate(const std::wstring &text)
-{
-    auto *copy = static_cast<wchar_t *>(std::malloc((text.size() + 1) * sizeof(wchar_t)));
-    std::wmemcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
 }
 
 } // namespace
@@ -211,16 +206,16 @@ struct hid_device_info HID_API_EXPORT *HID_API_CALL hid_enumerate(unsigned short
         record("hid_enumerate", 0, 0);
         return nullptr;
     }
-    auto *info = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
-    info->path = strdup(d.path.c_str());
-    info->vendor_id = 0x2047;
-    info->product_id = 0x0301;
-    info->serial_number = fakehid::duplicate(d.serial);
-    info->release_number = d.release;
-    info->manufacturer_string = fakehid::duplicate(d.manufacturer);
-    info->product_string = fakehid::duplicate(d.product);
-    info->interface_number = d.interfaceNumber;
-    info->bus_type = HID_API_BUS_USB;
+    HidDeviceDescription description;
+    description.path = d.path;
+    description.vendorId = 0x2047;
+    description.productId = 0x0301;
+    description.serial = d.serial;
+    description.release = d.release;
+    description.manufacturer = d.manufacturer;
+    description.product = d.product;
+    description.interfaceNumber = d.interfaceNumber;
+    hid_device_info *info = newHidDeviceInfo(description);
     record("hid_enumerate", 0, 1);
     return info;
 }
@@ -228,15 +223,7 @@ struct hid_device_info HID_API_EXPORT *HID_API_CALL hid_enumerate(unsigned short
 void HID_API_EXPORT HID_API_CALL hid_free_enumeration(struct hid_device_info *devs)
 {
     record("hid_free_enumeration");
-    while (devs) {
-        hid_device_info *next = devs->next;
-        std::free(devs->path);
-        std::free(devs->serial_number);
-        std::free(devs->manufacturer_string);
-        std::free(devs->product_string);
-        std::free(devs);
-        devs = next;
-    }
+    freeHidDeviceInfo(devs);
 }
 
 HID_API_EXPORT hid_device *HID_API_CALL hid_open(unsigned short, unsigned short, const wchar_t *)

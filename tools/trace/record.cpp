@@ -69,21 +69,19 @@ public:
     void readOneTick()
     {
         unsigned int value = 0;
-        ScriptSlot slot;
         switch (device.readUSB(value)) {
         case SensorDevice::ReadSample:
-            slot = ScriptSlot{ScriptSlot::Sample, value};
+            std::fprintf(out, "%u\n", value);
             ++samples;
             break;
         case SensorDevice::ReadError:
-            slot = ScriptSlot{ScriptSlot::ReadError, 0};
+            std::fputs("error\n", out);
             break;
         default:
-            slot = ScriptSlot{ScriptSlot::NoReport, 0};
+            // Nothing waiting, or a report too short to carry a sample.
+            std::fputs("-\n", out);
             break;
         }
-        std::fputs(formatScriptSlot(slot).c_str(), out);
-        std::fputc('\n', out);
         ++ticks;
         if (ticks % 100 == 0) {
             std::fflush(out);

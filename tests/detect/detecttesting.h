@@ -1,0 +1,73 @@
+#pragma once
+
+// Shared by the detector and link tests: a main window whose alerts show
+// only in the hold count, and a recorder of chosen debug lines.
+
+#include <QCheckBox>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "app/mainwindow.h"
+#include "panel/settingskeeper.h"
+#include "panel/ui_mainwindow.h"
+
+// No indicator ticked, the master switch on and the detection values at
+// the stored defaults (sensitivity 25, trigger level 50, hold window 10 s).
+inline std::unique_ptr<MainWindow> makeQuietWindow()
+{
+    auto window = std::make_unique<MainWindow>();
+    window->ui->PopupBox->setChecked(false);
+    window->ui->SoundBox->setChecked(false);
+    window->ui->WindowSwitchBox->setChecked(false);
+    window->settingsKeeper->alertEnabled = true;
+    window->settingsKeeper->kestrinSensitivity = 25;
+    window->settingsKeeper->kestrinTrigLevel = 50;
+    window->settingsKeeper->alertHoldWindow = 10;
+    window->alertHoldCount = 0;
+    return window;
+}
+
+// Keeps the debug lines that the filter accepts, for its lifetime.
+class LineRecorder
+{
+public:
+    using Filter = std::function<bool(const char *category, const QString &line)>;
+
+    explicit LineRecorder(Filter filter) : filter(std::move(filter))
+    {
+        current() = this;
+        previous = qInstallMessageHandler(record);
+    }
+    ~LineRecorder()
+    {
+        qInstallMessageHandler(previous);
+        current() = nullptr;
+    }
+
+    // The lines kept so far; they are forgotten.
+    QStringList take()
+    {
+        QStringList taken = lines;
+        lines.clear();
+        return taken;
+    }
+
+private:
+    static LineRecorder *&current()
+    {
+        static LineRecorder *recorder = nullptr;
+        return recorder;
+    }
+    static void record(QtMsgType, const QMessageLogContext &context, const QString &line)
+    {
+        LineRecorder *recorder = current();
+        if (recorder && recorder->filter(context.category, line))
+            recorder->lines << line;
+    }
+
+    Filter filter;
+    QStringList lines;
+    QtMessageHandler previous = nullptr;
+};

@@ -1,0 +1,436 @@
+#include <QtTest>
+
+#include <QImageReader>
+#include <QStandardPaths>
+
+#include "support/quickexit.h"
+#include "platform/fake/fakeplatform.h"
+#include "testwindow.h"
+
+namespace {
+
+// The twelve values of a non-default record, set on the panel's widgets.
+void changeEverything(Ui_MainWindow *ui)
+{
+    ui->ActiveBox->click();
+    ui->PopupBox->setChecked(false);
+    ui->SoundBox->setChecked(true);
+    ui->WindowSwitchBox->setChecked(true);
+    ui->OpacitySlider->setValue(35);
+    ui->SizeSlider->setValue(40);
+    ui->PopupLocationSelectMenu->setCurrentIndex(3);
+    ui->ImageSelectMenu->setCurrentIndex(2);
+    ui->PopupTimeSpinBox->setValue(7);
+    ui->HoldTimeSpinBox->setValue(20);
+    ui->SensitivityDial->setValue(70);
+    ui->TrigLevelSlider->setValue(80);
+}
+
+const QMap<QString, QString> everythingChanged = {
+    {"alertEnabled", "false"}, {"popupEnabled", "false"}, {"soundEnabled", "true"},
+    {"windowSwitchEnabled", "true"}, {"popupOpacity", "35"}, {"popupSize", "40"},
+    {"userPopupLocation", "3"}, {"userPopupImage", "2"}, {"popupDisplayTime", "7"},
+    {"alertHoldWindow", "20"}, {"kestrinSensitivity", "70"}, {"kestrinTrigLevel", "80"}};
+
+// The panel's twelve values as "key=value" entries, named after their keys.
+QMap<QString, QString> panelValues(const Ui_MainWindow *ui)
+{
+    auto b = [](const QAbstractButton *box) { return box->isChecked() ? QStringLiteral("true") : QStringLiteral("false"); };
+    auto n = [](int v) { return QString::number(v); };
+    return {{"alertEnabled", b(ui->ActiveBox)}, {"popupEnabled", b(ui->PopupBox)},
+            {"soundEnabled", b(ui->SoundBox)}, {"windowSwitchEnabled", b(ui->WindowSwitchBox)},
+            {"popupOpacity", n(ui->OpacitySlider->value())}, {"popupSize", n(ui->SizeSlider->value())},
+            {"userPopupLocation", n(ui->PopupLocationSelectMenu->currentIndex())},
+            {"userPopupImage", n(ui->ImageSelectMenu->currentIndex())},
+            {"popupDisplayTime", n(ui->PopupTimeSpinBox->value())},
+            {"alertHoldWindow", n(ui->HoldTimeSpinBox->value())},
+            {"kestrinSensitivity", n(ui->SensitivityDial->value())},
+            {"kestrinTrigLevel", n(ui->TrigLevelSlider->value())}};
+}
+
+QMap<QString, QString> recordValues(const SettingsKeeper *k)
+{
+    auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
+    auto n = [](int v) { return QString::number(v); };
+    return {{"alertEnabled", b(k->alertEnabled)}, {"popupEnabled", b(k->popupEnabled)},
+            {"soundEnabled", b(k->soundEnabled)}, {"windowSwitchEnabled", b(k->windowSwitchEnabled)},
+            {"popupOpacity", n(k->popupOpacity)}, {"popupSize", n(k->popupSize)},
+            {"userPopupLocation", n(k->userPopupLocation)}, {"userPopupImage", n(k->userPopupImage)},
+            {"popupDisplayTime", n(k->popupDisplayTime)}, {"alertHoldWindow", n(k->alertHoldWindow)},
+            {"kestrinSensitivity", n(k->kestrinSensitivity)}, {"kestrinTrigLevel", n(k->kestrinTrigLevel)}};
+}
+
+const QMap<QString, QString> defaults = {
+    {"alertEnabled", "true"}, {"popupEnabled", "true"}, {"soundEnabled", "false"},
+    {"windowSwitchEnabled", "false"}, {"popupOpacity", "60"}, {"popupSize", "20"},
+    {"userPopupLocation", "1"}, {"userPopupImage", "0"}, {"popupDisplayTime", "3"},
+    {"alertHoldWindow", "10"}, {"kestrinSensitivity", "25"}, {"kestrinTrigLevel", "50"}};
+
+} // namespace
+
+class PanelBehaviourTest : public QObject
+{
+    Q_OBJECT
+
+    FakePlatform platform;
+    std::unique_ptr<TestHome> home;
+
+    static bool applyEnabled(const MainWindow &w)
+    {
+        return w.ui->ApplyButton->isEnabled() && w.ui->ApplyButton_2->isEnabled();
+    }
+    static bool applyDisabled(const MainWindow &w)
+    {
+        return !w.ui->ApplyButton->isEnabled() && !w.ui->ApplyButton_2->isEnabled();
+    }
+    // OK and Cancel put the window away: hidden, or minimised without a tray.
+    static bool putAway(const MainWindow &w) { return w.isHidden() || w.isMinimized(); }
+
+    // A store written once by the panel itself with the given changes.
+    void writeStoreThroughPanel(void (*change)(Ui_MainWindow *))
+    {
+        TestWindow w = makeWindow();
+        change(w->ui);
+        w->ui->OkButton->click();
+    }
+
+private slots:
+    void init() { home = std::make_unique<TestHome>(); }
+    void cleanup() { home.reset(); }
+
+    void firstRunShowsDefaultsAndWritesNothing()
+    {
+        TestWindow w = makeWindow();
+        QCOMPARE(panelValues(w->ui), defaults);
+        QCOMPARE(recordValues(w->settingsKeeper), defaults);
+        QVERIFY(applyDisabled(*w));
+        QVERIFY(!QFile::exists(home->storeFile()));
+        QVERIFY(!QFile::exists(home->imageFile()));
+    }
+
+    void applyKeepsEverythingForTheNextRun()
+    {
+        {
+            TestWindow w = makeWindow();
+            w->show();
+            changeEverything(w->ui);
+            QVERIFY(applyEnabled(*w));
+            w->ui->ApplyButton->click();
+            QVERIFY(applyDisabled(*w));
+            QVERIFY(w->isVisible() && !w->isMinimized()); // Apply leaves the window shown
+            QCOMPARE(recordValues(w->settingsKeeper), everythingChanged);
+            // On disk at once: the process may end without another chance.
+            QCOMPARE(home->storeEntries(), everythingChanged);
+        }
+        TestWindow again = makeWindow();
+        QCOMPARE(panelValues(again->ui), everythingChanged);
+        QCOMPARE(recordValues(again->settingsKeeper), everythingChanged);
+        QVERIFY(applyDisabled(*again));
+        QCOMPARE(again->popup->imagePath, QStringLiteral(":/images/exredball.png"));
+        QCOMPARE(again->popup->height(), again->popup->screenHeight * 40 / 100);
+    }
+
+    void saveExportsThePopupPicture()
+    {
+        LogCapture log;
+        TestWindow w = makeWindow();
+        // A fresh account: not even the data location exists yet.
+        QDir(home->data()).removeRecursively();
+        w->ui->SizeSlider->setValue(30);
+        w->ui->ApplyButton_2->click();
+        QCOMPARE(log.lines("kestrin.panel"),
+                 QStringList({"path:  " + home->imageFile(), "image file opened!", "QPixmap saved"}));
+        QImageReader reader(home->imageFile());
+        QCOMPARE(reader.format(), QByteArray("png"));
+        QCOMPARE(reader.size(), w->popup->scaledPixmap.size());
+
+        // Every save writes it again, also without any change.
+        QVERIFY(QFile::remove(home->imageFile()));
+        w->ui->OkButton->click();
+        QVERIFY(QFile::exists(home->imageFile()));
+        QVERIFY(putAway(*w));
+    }
+
+    void unwritableExportStillSavesTheSettings()
+    {
+        // A file where the export folder should be.
+        QFile blocker(home->data() + QStringLiteral("/Talvo"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        LogCapture log;
+        TestWindow w = makeWindow();
+        w->ui->SensitivityDial->setValue(77);
+        w->ui->ApplyButton->click();
+        QCOMPARE(log.lines("kestrin.panel"),
+                 QStringList({"path:  " + home->imageFile(), "image file open fail", "QPixmap save FAIL"}));
+        QCOMPARE(home->storeEntries().value("kestrinSensitivity"), QStringLiteral("77"));
+        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 77);
+        QVERIFY(applyDisabled(*w));
+    }
+
+    void unwritableStoreKeepsValuesInEffect_data()
+    {
+        StoreLock::addRows();
+    }
+
+    void unwritableStoreKeepsValuesInEffect()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, line);
+        writeStoreThroughPanel([](Ui_MainWindow *ui) { ui->TrigLevelSlider->setValue(40); });
+        const QByteArray before = home->readStore();
+
+        LogCapture log;
+        TestWindow w = makeWindow();
+        w->ui->TrigLevelSlider->setValue(90);
+        w->ui->SensitivityDial->setValue(12);
+        {
+            StoreLock lock(*home, StoreLock::Kind(kind));
+            w->ui->ApplyButton->click();
+        }
+        const QStringList lines = log.lines("kestrin.panel");
+        QVERIFY2(lines.contains(line), qPrintable(lines.join('|')));
+        QCOMPARE(lines.last(), QStringLiteral("Settings save fail"));
+        QCOMPARE(w->settingsKeeper->kestrinTrigLevel, 90);
+        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 12);
+        QVERIFY(applyDisabled(*w));
+        QCOMPARE(home->readStore(), before);
+    }
+
+    void changesEnableApplyAndTakeTheFocus_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("page");
+        const char *widgets[] = {"OpacitySlider", "SizeSlider", "PopupLocationSelectMenu", "ImageSelectMenu",
+                                 "PopupTimeSpinBox", "HoldTimeSpinBox", "SensitivityDial", "TrigLevelSlider"};
+        for (const char *name : widgets) {
+            for (int page : {0, 1})
+                QTest::addRow("%s on page %d", name, page) << QString::fromLatin1(name) << page;
+        }
+    }
+
+    void changesEnableApplyAndTakeTheFocus()
+    {
+        QFETCH(QString, widget);
+        QFETCH(int, page);
+        TestWindow w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), 30000));
+        w->ui->ControlTabs->setCurrentIndex(page);
+        w->ui->OkButton->setFocus();
+        QVERIFY(applyDisabled(*w));
+
+        QObject *o = w->findChild<QObject *>(widget);
+        QVERIFY(o);
+        if (auto *box = qobject_cast<QComboBox *>(o))
+            box->setCurrentIndex(4);
+        else if (auto *range = qobject_cast<QAbstractSlider *>(o))
+            range->setValue(range->value() + 7);
+        else
+            qobject_cast<QSpinBox *>(o)->setValue(qobject_cast<QSpinBox *>(o)->value() + 7);
+
+        QVERIFY(applyEnabled(*w));
+        QCOMPARE(QApplication::focusWidget(), page == 0 ? w->ui->ApplyButton : w->ui->ApplyButton_2);
+    }
+
+    void indicatorBoxesLeaveApplyAlone()
+    {
+        TestWindow w = makeWindow();
+        w->ui->SoundBox->click();
+        w->ui->PopupBox->click();
+        w->ui->WindowSwitchBox->click();
+        QVERIFY(applyDisabled(*w));
+        QVERIFY(w->ui->SoundBox->isChecked());
+        QVERIFY(!QFile::exists(home->storeFile()));
+    }
+
+    void detectionValuesCountOnlyAfterApply()
+    {
+        TestWindow w = makeWindow();
+        w->ui->SensitivityDial->setValue(90);
+        w->ui->TrigLevelSlider->setValue(15);
+        w->ui->HoldTimeSpinBox->setValue(100);
+        w->ui->PopupTimeSpinBox->setValue(60);
+        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 25);
+        QCOMPARE(w->settingsKeeper->kestrinTrigLevel, 50);
+        QCOMPARE(w->settingsKeeper->alertHoldWindow, 10);
+        QCOMPARE(w->settingsKeeper->popupDisplayTime, 3);
+        w->ui->ApplyButton_2->click();
+        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 90);
+        QCOMPARE(w->settingsKeeper->kestrinTrigLevel, 15);
+        QCOMPARE(w->settingsKeeper->alertHoldWindow, 100);
+        QCOMPARE(w->settingsKeeper->popupDisplayTime, 60);
+    }
+
+    void restoreDefaultsAfterAWrittenStore()
+    {
+        writeStoreThroughPanel([](Ui_MainWindow *ui) {
+            ui->SensitivityDial->setValue(70);
+            ui->TrigLevelSlider->setValue(80);
+            ui->HoldTimeSpinBox->setValue(20);
+            ui->OpacitySlider->setValue(80);
+            ui->SoundBox->setChecked(true);
+        });
+        const QByteArray stored = home->readStore();
+
+        TestWindow w = makeWindow();
+        w->show();
+        w->ui->ControlTabs->setCurrentIndex(1);
+        w->ui->OpacitySlider->setValue(30); // not applied
+        w->ui->DefaultsButton->click();
+
+        QCOMPARE(w->ui->SensitivityDial->value(), 25);
+        QCOMPARE(w->ui->TrigLevelSlider->value(), 50);
+        QCOMPARE(w->ui->HoldTimeSpinBox->value(), 10);
+        QCOMPARE(w->ui->OpacitySlider->value(), 80);
+        QVERIFY(qAbs(w->popup->windowOpacity() - 0.8) < 1.0 / 255);
+        QVERIFY(w->ui->SoundBox->isChecked());
+        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 25); // the detector has it at once
+        QVERIFY(applyDisabled(*w));
+        QVERIFY(w->isVisible());
+        QCOMPARE(home->readStore(), stored);
+
+        // Cancel keeps the defaults in memory only; OK stores them.
+        w->ui->CancelButton->click();
+        QCOMPARE(w->ui->SensitivityDial->value(), 25);
+        QCOMPARE(home->readStore(), stored);
+        w->ui->OkButton->click();
+        QCOMPARE(home->storeEntries().value("kestrinSensitivity"), QStringLiteral("25"));
+        QCOMPARE(home->storeEntries().value("popupOpacity"), QStringLiteral("80"));
+    }
+
+    void restoreDefaultsOnANewStore()
+    {
+        TestWindow w = makeWindow();
+        w->ui->OpacitySlider->setValue(90);
+        w->ui->SensitivityDial->setValue(90);
+        w->ui->DefaultsButton->click();
+        QCOMPARE(panelValues(w->ui), defaults);
+        QVERIFY(!QFile::exists(home->storeFile()));
+    }
+
+    void cancelReturnsToTheRecord()
+    {
+        TestWindow w = makeWindow();
+        w->show();
+        w->ui->OpacitySlider->setValue(30);
+        QVERIFY(qAbs(w->popup->windowOpacity() - 0.3) < 1.0 / 255);
+        w->ui->CancelButton->click();
+        QCOMPARE(w->ui->OpacitySlider->value(), 60);
+        QVERIFY(qAbs(w->popup->windowOpacity() - 0.6) < 1.0 / 255);
+        QVERIFY(applyDisabled(*w));
+        QVERIFY(putAway(*w));
+        QVERIFY(!QFile::exists(home->storeFile()));
+    }
+
+    void cancelDoesNotUndoTheMasterSwitch()
+    {
+        TestWindow w = makeWindow();
+        w->ui->ActiveBox->click();
+        QCOMPARE(w->settingsKeeper->alertEnabled, false);
+        w->ui->CancelButton->click();
+        QCOMPARE(w->settingsKeeper->alertEnabled, false);
+        QVERIFY(!w->ui->ActiveBox->isChecked());
+        QVERIFY(!QFile::exists(home->storeFile()));
+    }
+
+    void masterSwitch()
+    {
+        TestWindow w = makeWindow();
+        Ui_MainWindow *ui = w->ui;
+        QCheckBox *indicators[] = {ui->PopupBox, ui->SoundBox, ui->WindowSwitchBox};
+        for (bool on : {false, true}) {
+            ui->ActiveBox->click();
+            QCOMPARE(ui->ActiveBox->isChecked(), on);
+            QCOMPARE(w->settingsKeeper->alertEnabled, on);
+            QCOMPARE(ui->AlertIndicators->title(), on ? QStringLiteral("Alert Indicators")
+                                                      : QStringLiteral("Alert Indicators OFF"));
+            for (QCheckBox *box : indicators) {
+                QCOMPARE(box->isEnabled(), on);
+                QCOMPARE(box->styleSheet(), on ? QStringLiteral("text-decoration: none;")
+                                               : QStringLiteral("text-decoration: line-through;"));
+            }
+            QVERIFY(applyDisabled(*w));
+        }
+        QVERIFY(!QFile::exists(home->storeFile()));
+    }
+
+    void storedMasterSwitchOff()
+    {
+        home->writeStore("[General]\nalertEnabled=false\npopupEnabled=true\n");
+        TestWindow w = makeWindow();
+        QVERIFY(!w->ui->ActiveBox->isChecked());
+        QCOMPARE(w->settingsKeeper->alertEnabled, false);
+        QCOMPARE(w->ui->AlertIndicators->title(), QStringLiteral("Alert Indicators"));
+        for (QCheckBox *box : {w->ui->PopupBox, w->ui->SoundBox, w->ui->WindowSwitchBox}) {
+            QVERIFY(box->isEnabled());
+            QCOMPARE(box->styleSheet(), QString());
+        }
+    }
+
+    void storedValuesOutsideTheWidgetsRanges()
+    {
+        home->writeStore("[General]\nalertEnabled=true\npopupOpacity=5\nkestrinTrigLevel=500\n");
+        TestWindow w = makeWindow();
+        QCOMPARE(w->ui->OpacitySlider->value(), 10);
+        QVERIFY(qAbs(w->popup->windowOpacity() - 0.1) < 1.0 / 255);
+        QCOMPARE(w->settingsKeeper->popupOpacity, 5);
+        QCOMPARE(w->ui->TrigLevelSlider->value(), 100);
+        QCOMPARE(w->settingsKeeper->kestrinTrigLevel, 500);
+        QVERIFY(applyDisabled(*w));
+        w->ui->OkButton->click();
+        QCOMPARE(home->storeEntries().value("popupOpacity"), QStringLiteral("10"));
+        QCOMPARE(home->storeEntries().value("kestrinTrigLevel"), QStringLiteral("100"));
+    }
+
+    void storeWithOnlyTheMarker()
+    {
+        home->writeStore("[General]\nalertEnabled=true\n");
+        TestWindow w = makeWindow();
+        const QMap<QString, QString> clamped = {
+            {"alertEnabled", "true"}, {"popupEnabled", "false"}, {"soundEnabled", "false"},
+            {"windowSwitchEnabled", "false"}, {"popupOpacity", "10"}, {"popupSize", "10"},
+            {"userPopupLocation", "0"}, {"userPopupImage", "0"}, {"popupDisplayTime", "1"},
+            {"alertHoldWindow", "1"}, {"kestrinSensitivity", "1"}, {"kestrinTrigLevel", "1"}};
+        QCOMPARE(panelValues(w->ui), clamped);
+        QCOMPARE(w->settingsKeeper->popupOpacity, 0);
+        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 0);
+        QCOMPARE(w->popup->height(), w->popup->screenHeight / 10);
+        QCOMPARE(w->popup->frameGeometry().bottomLeft(), w->popup->screenArea.bottomLeft());
+    }
+
+    void storedIndexesOutsideTheLists()
+    {
+        home->writeStore("[General]\nalertEnabled=true\nuserPopupLocation=9\nuserPopupImage=7\npopupSize=20\n");
+        TestWindow w = makeWindow();
+        QCOMPARE(w->ui->PopupLocationSelectMenu->currentIndex(), -1);
+        QCOMPARE(w->ui->ImageSelectMenu->currentIndex(), -1);
+        QCOMPARE(w->popup->imagePath, QStringLiteral(":/images/talvo.png"));
+        QCOMPARE(w->popup->frameGeometry().bottomRight(), w->popup->screenArea.bottomRight());
+    }
+
+    void damagedStoreOpensAndSavesCleanly()
+    {
+        const QByteArray damaged("[General]\nalertEnabled=true\npopupOpacity=80\n%%%% no setting\npopupSize=33\nkestrinSens");
+        home->writeStore(damaged);
+        TestWindow w = makeWindow();
+        QCOMPARE(w->ui->OpacitySlider->value(), 80);
+        QCOMPARE(w->ui->SizeSlider->value(), 33);
+        w->ui->HoldTimeSpinBox->setValue(30);
+        LogCapture log;
+        w->ui->ApplyButton->click();
+        QVERIFY(!log.lines("kestrin.panel").contains("Settings save fail"));
+        const QMap<QString, QString> entries = home->storeEntries();
+        QCOMPARE(entries.size(), 12);
+        QCOMPARE(entries.value("popupOpacity"), QStringLiteral("80"));
+        QCOMPARE(entries.value("popupSize"), QStringLiteral("33"));
+        QCOMPARE(entries.value("alertHoldWindow"), QStringLiteral("30"));
+        QFile kept(home->storeFile() + QLatin1String(SettingsKeeper::damagedSuffix));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+    }
+};
+
+KESTRIN_TEST_MAIN_QUICK_EXIT(PanelBehaviourTest)
+#include "tst_panelbehaviour.moc"
