@@ -118,9 +118,9 @@ int SettingsKeeper::writeValues()
     // loop, so the values are written out now and the outcome checked. The
     // keeper's own status keeps the first error it ever met, which would
     // mark every later save as failed too; a fresh view of the same store
-    // (its open file is shared) writes the pending values and tells the
-    // outcome of this save alone.
-    QSettings flush(organizationName(), applicationName());
+    // alone, without the system-wide fallbacks (its open file is shared),
+    // writes the pending values and tells the outcome of this save.
+    QSettings flush(fileName(), format());
     flush.sync();
     if (flush.status() != QSettings::NoError) {
         qCDebug(lcPanel) << "settings sync fail:" << flush.status();

@@ -108,10 +108,14 @@ void AlertDispatchTest::displayTimeCountsOnceSaved()
     f.w().raiseAlert(false);
     QCOMPARE(f.popupTimerInterval(), 3000);
 
-    f.w().ui->ApplyButton->click();
+    QVERIFY(QMetaObject::invokeMethod(&f.w(), "saveSettings"));
     f.w().alertHoldCount = 0;
     f.w().raiseAlert(false);
     QCOMPARE(f.popupTimerInterval(), 9000);
+
+    // The other cases start from an empty store again.
+    f.w().settingsKeeper->clear();
+    f.w().settingsKeeper->sync();
 }
 
 void AlertDispatchTest::popupEndsWhenTimerExpires()
