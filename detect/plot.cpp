@@ -100,6 +100,13 @@ void MainWindow::setupPlot()
     plot->graph(0)->setChannelFillGraph(plot->graph(1));
 
     plot->setBackground(QBrush(Qt::gray));
+    // Each paint covers the whole plot with that solid background, so what
+    // lies under it (page, tab frame, window) need not be drawn first.
+    plot->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The overlay layer only ever holds a selection rectangle, which this
+    // plot never shows: sharing the buffer below saves clearing and
+    // blending a second image on every redraw.
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     plot->axisRect(0)->setupFullAxesBox(false);
     plot->yAxis->setRange(0, 1023);
     // The default ticker keeps the tick marks; only their labels go.
