@@ -42,6 +42,10 @@ QVector<QPointer<QWidget>> heldWidgets;
 // screen. At the regular clock the next frame comes first and stops it.
 QPointer<QTimer> lateFrame;
 
+// The two graphs of the band, looked up once: the plot owns them.
+QCPGraph *bandGraph = nullptr;
+QCPGraph *mirrorGraph = nullptr;
+
 void releaseHeldWidgets()
 {
     for (const QPointer<QWidget> &widget : qAsConst(heldWidgets))
@@ -53,8 +57,9 @@ void releaseHeldWidgets()
 // Nothing of the live view can be seen: the first tick seen again draws.
 void skipFrames()
 {
-    releaseHeldWidgets();
-    if (lateFrame)
+    if (!heldWidgets.isEmpty())
+        releaseHeldWidgets();
+    if (lateFrame && lateFrame->isActive())
         lateFrame->stop();
     plotState.ticksSinceDraw = ticksPerFrame;
 }
@@ -98,6 +103,8 @@ void MainWindow::setupPlot()
     plot->addGraph();
     plot->graph(1)->setPen(QPen(Qt::blue));
     plot->graph(0)->setChannelFillGraph(plot->graph(1));
+    bandGraph = plot->graph(0);
+    mirrorGraph = plot->graph(1);
 
     plot->setBackground(QBrush(Qt::gray));
     // Each paint covers the whole plot with that solid background, so what
@@ -141,11 +148,11 @@ void MainWindow::realtimeDataSlot(uint baseline, uint output)
     const double key = plotState.sampleKey;
     const double oldest = key - windowKeys;
 
-    plot->graph(0)->addData(key, value);
-    plot->graph(1)->addData(key, base - (value - base));
+    bandGraph->addData(key, value);
+    mirrorGraph->addData(key, base - (value - base));
     // Keys left of the window are never shown again.
-    plot->graph(0)->data()->removeBefore(oldest);
-    plot->graph(1)->data()->removeBefore(oldest);
+    bandGraph->data()->removeBefore(oldest);
+    mirrorGraph->data()->removeBefore(oldest);
 
     plot->xAxis->setRange(oldest, windowKeys, Qt::AlignLeft);
 
