@@ -48,7 +48,7 @@ names = {
     "BM_ProcessSample": "processSample alone",
     "BM_TickHidden": "whole tick, panel hidden in the tray",
     "BM_TickAdvanced": "whole tick, panel on \"Advanced\" (drawn)",
-    "BM_ReadoutsAdvanced": "  its readouts alone (two LCDs)",
+    "BM_ReadoutsAdvanced": "  its readouts alone (two LCDs, plot paused)",
     "BM_PlotTickAdvanced": "  its plot alone",
     "BM_PlotTickAdvancedReplotEveryTick": "  its plot if redrawn on every tick",
     "BM_IdleAdvanced": "  the event loop alone at that pace",
