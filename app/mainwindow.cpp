@@ -54,7 +54,6 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    popupTimer.stop();
     delete popup;
     popup = nullptr;
     delete alertSound;
