@@ -35,10 +35,11 @@ wait_for "$DT_TIMEOUT" "the xev window \"Event Tester\"" xdotool search --onlyvi
 xevwin=$(xdotool search --onlyvisible --name '^Event Tester$' | head -n 1)
 wmctrl -i -r "$xevwin" -b add,fullscreen
 xdotool windowactivate "$xevwin"
-wait_for "$DT_TIMEOUT" "xev to be full screen (_NET_WM_STATE_FULLSCREEN)" \
-    eval '[[ $(prop "$xevwin" _NET_WM_STATE) == *_NET_WM_STATE_FULLSCREEN* ]]'
+is_fullscreen() { [[ $(prop "$1" _NET_WM_STATE) == *_NET_WM_STATE_FULLSCREEN* ]]; }
+covers_screen() { [[ $(geometry "$1") == "0 0 $SCREEN_W $SCREEN_H" ]]; }
+wait_for "$DT_TIMEOUT" "xev to be full screen (_NET_WM_STATE_FULLSCREEN)" is_fullscreen "$xevwin"
 wait_for "$DT_TIMEOUT" "the full-screen xev window to be activated" is_active "$xevwin"
-wait_for "$DT_TIMEOUT" "xev to cover the screen" eval '[[ $(geometry "$xevwin") == "0 0 1920 1080" ]]'
+wait_for "$DT_TIMEOUT" "xev to cover the screen" covers_screen "$xevwin"
 # A popup of an alert from before may still be up for its 2 s.
 wait_for "$DT_TIMEOUT" "any popup from before the full-screen window to close" not popup_window
 hooked_before=$(grep -ac '^HookIntoProcess' "$hooklog" || true)
