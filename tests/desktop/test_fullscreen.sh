@@ -16,9 +16,7 @@ script=$DT_TMP/steps.txt
 steps=()
 for _ in $(seq 20); do steps+=("4 quiet" "1 2000"); done
 sim_script "$script" "${steps[@]}" "1 quiet"
-app_settings alertEnabled=true popupEnabled=true soundEnabled=false windowSwitchEnabled=false \
-    userPopupLocation=1 popupOpacity=60 popupSize=20 userPopupImage=0 kestrinSensitivity=25 \
-    kestrinTrigLevel=50 alertHoldWindow=1 popupDisplayTime=2
+app_settings alertHoldWindow=1 popupDisplayTime=2
 hooklog=$DT_TMP/hook.log
 : >"$hooklog"
 app_start KESTRIN_SIM_SCRIPT="$script" KESTRIN_HOOK_LOG="$hooklog" LD_LIBRARY_PATH="$hookdir"

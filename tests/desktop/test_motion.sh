@@ -14,9 +14,7 @@ desktop_start
 script=$DT_TMP/steps.txt
 sim_script "$script" "3 quiet" "1 2000" "1 quiet" "1 2000" "8 quiet" "2 2000" "1 quiet"
 play_seconds=17
-app_settings alertEnabled=true popupEnabled=true soundEnabled=false windowSwitchEnabled=false \
-    userPopupLocation=1 popupOpacity=60 popupSize=20 userPopupImage=0 kestrinSensitivity=25 \
-    kestrinTrigLevel=50 alertHoldWindow=5 popupDisplayTime=1
+app_settings alertHoldWindow=5 popupDisplayTime=1
 started=$SECONDS
 app_start KESTRIN_SIM_SCRIPT="$script"
 win=$(app_window)

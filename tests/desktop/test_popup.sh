@@ -7,11 +7,6 @@ source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 
 desktop_start
 
-settings() {
-    app_settings alertEnabled=true popupEnabled=true soundEnabled=false windowSwitchEnabled=false \
-        userPopupLocation=1 popupOpacity=60 popupSize=20 kestrinSensitivity=25 kestrinTrigLevel=50 \
-        alertHoldWindow=10 "$@"
-}
 expect_popup_at() {
     local popup=$1 want=$2 why=$3 got
     got=$(geometry "$popup")
@@ -20,7 +15,7 @@ expect_popup_at() {
 
 # --- The sample: held opacity slider, default settings (picture 0, size 20,
 # bottom right of the 1920 x 1040 work area: 269 x 208 at 1651, 832).
-settings userPopupImage=0 popupDisplayTime=3
+app_settings
 app_start
 win=$(app_window)
 wait_for "$DT_TIMEOUT" "the panel window to be activated" is_active "$win"
@@ -62,7 +57,7 @@ app_wait_exit
 
 # --- The round red picture (2): a 208 x 208 window cut to a disc. Presses
 # on its transparent corners go through; a press on the picture hides it.
-settings userPopupImage=2 popupDisplayTime=60
+app_settings userPopupImage=2 popupDisplayTime=60
 app_start
 win=$(app_window)
 wait_for "$DT_TIMEOUT" "the panel window to be activated" is_active "$win"

@@ -286,12 +286,22 @@ dt_start_pulse() {
 }
 dt_sink_ready() { [[ $(pactl list short sinks 2>/dev/null) == *"$SINK"* ]]; }
 
-# Writes the app's settings file: app_settings key=value...
+# app_settings [key=value...]: writes the app's settings file, the panel's
+# defaults but for the keys given.
+APP_SETTINGS_DEFAULTS=(alertEnabled=true popupEnabled=true soundEnabled=false windowSwitchEnabled=false
+    userPopupLocation=1 popupOpacity=60 popupSize=20 userPopupImage=0 kestrinSensitivity=25
+    kestrinTrigLevel=50 alertHoldWindow=10 popupDisplayTime=3)
 app_settings() {
+    local setting given
     mkdir -p "$(dirname "$APP_SETTINGS_FILE")"
     {
         echo "[General]"
-        printf '%s\n' "$@"
+        for setting in "${APP_SETTINGS_DEFAULTS[@]}"; do
+            for given in "$@"; do
+                [[ ${given%%=*} == "${setting%%=*}" ]] && setting=$given
+            done
+            echo "$setting"
+        done
     } >"$APP_SETTINGS_FILE"
 }
 
@@ -576,3 +586,25 @@ sim_script() {
 
 # Is a recording client attached to the null sink's monitor?
 dt_recording() { [[ $(pactl list short source-outputs 2>/dev/null) == *[0-9]* ]]; }
+
+# peak FILE: the largest sample value in a raw recording (s16le).
+peak() {
+    python3 - "$1" <<'PY'
+import array, sys
+data = open(sys.argv[1], "rb").read()
+samples = array.array("h", data[: len(data) // 2 * 2])
+print(max((abs(s) for s in samples), default=0))
+PY
+}
+
+# loud FILE: the recording holds a sound, not just silence or noise.
+loud() { (($(peak "$1") > 3000)); }
+
+# record_sink FILE: records the null sink's monitor into FILE (raw s16le,
+# 22050 Hz, mono) until the test ends.
+record_sink() {
+    command -v parec >/dev/null || fail "parec is missing; 'scripts/deps.sh test' installs it"
+    : >"$1"
+    dt_spawn "$1" parec -d "$SINK.monitor" --raw --format=s16le --rate=22050 --channels=1 --latency-msec=20
+    wait_for "$DT_TIMEOUT" "parec to attach to $SINK.monitor" dt_recording
+}
