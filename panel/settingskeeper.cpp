@@ -115,10 +115,15 @@ int SettingsKeeper::writeValues()
     setValue(QStringLiteral("kestrinTrigLevel"), QVariant(uint(kestrinTrigLevel)));
 
     // The process may end at any moment without returning to the event
-    // loop, so the values are written out now and the outcome checked.
-    sync();
-    if (status() != QSettings::NoError) {
-        qCDebug(lcPanel) << "settings sync fail:" << status();
+    // loop, so the values are written out now and the outcome checked. The
+    // keeper's own status keeps the first error it ever met, which would
+    // mark every later save as failed too; a fresh view of the same store
+    // alone, without the system-wide fallbacks (its open file is shared),
+    // writes the pending values and tells the outcome of this save.
+    QSettings flush(fileName(), format());
+    flush.sync();
+    if (flush.status() != QSettings::NoError) {
+        qCDebug(lcPanel) << "settings sync fail:" << flush.status();
         return 1;
     }
     return 0;

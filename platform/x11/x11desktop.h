@@ -1,8 +1,9 @@
 #pragma once
 
 // The X11 side of the desktop services: key injection with XTest, the
-// full-screen test and the foreground process through EWMH properties.
-// Everything degrades quietly without an X server.
+// full-screen test and the foreground process through EWMH properties,
+// with the primary monitor's size from RandR. Everything degrades quietly
+// without an X server.
 
 #include <cstddef>
 #include <string>
