@@ -14,6 +14,11 @@ int truncated(float value)
     return static_cast<int>(value);
 }
 
+int clampedToInt(qint64 value)
+{
+    return int(qBound<qint64>(std::numeric_limits<int>::min(), value, std::numeric_limits<int>::max()));
+}
+
 } // namespace
 
 float aspectRatio(int width, int height)
@@ -35,24 +40,40 @@ QSize popupSize(int screenWidth, int screenHeight, float imageAspect, float scre
 
 QPoint popupTopLeft(const QRect &screenArea, int w, int h, int index)
 {
-    QRect r(0, 0, w, h);
+    // QRect's moves, in 64 bits: a popup as large as popupSize can make it
+    // (up to the int limit) at an area away from the origin would overflow
+    // QRect's own int arithmetic. The corner is then clamped to int.
+    const qint64 left = screenArea.left();
+    const qint64 top = screenArea.top();
+    const qint64 right = left + screenArea.width() - 1;
+    const qint64 bottom = top + screenArea.height() - 1;
+    const qint64 width = w;
+    const qint64 height = h;
+    qint64 x;
+    qint64 y;
     switch (index) {
     case 0:
-        r.moveBottomLeft(screenArea.bottomLeft());
+        x = left;
+        y = bottom - (height - 1);
         break;
     case 2:
-        r.moveCenter(screenArea.center());
+        // QRect::center and QRect::moveCenter: toward the top left.
+        x = (left + right) / 2 - (width - 1) / 2;
+        y = (top + bottom) / 2 - (height - 1) / 2;
         break;
     case 3:
-        r.moveTopLeft(screenArea.topLeft());
+        x = left;
+        y = top;
         break;
     case 4:
-        r.moveTopRight(screenArea.topRight());
+        x = right - (width - 1);
+        y = top;
         break;
     case 1:
     default:
-        r.moveBottomRight(screenArea.bottomRight());
+        x = right - (width - 1);
+        y = bottom - (height - 1);
         break;
     }
-    return r.topLeft();
+    return QPoint(clampedToInt(x), clampedToInt(y));
 }

@@ -52,6 +52,24 @@ MainWindow::MainWindow(QWidget *parent)
     ui->PauseLabel->hide();
 }
 
+MainWindow::~MainWindow()
+{
+    // The panel's widgets go later, with the window's base; none of them
+    // may reach a slot of this half-destroyed window then.
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        child->disconnect(this);
+    popupTimer.stop();
+    delete popup;
+    popup = nullptr;
+    delete alertSound;
+    alertSound = nullptr;
+    delete settingsKeeper;
+    settingsKeeper = nullptr;
+    delete ui;
+    ui = nullptr;
+}
+
 void MainWindow::makeConnections()
 {
     connect(ui->EndProgramButton, SIGNAL(clicked()), qApp, SLOT(quit()));

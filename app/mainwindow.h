@@ -32,6 +32,10 @@ class MainWindow : public QMainWindow
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    // Frees the objects made without a parent (the widget record, the
+    // popup, the sound, the settings keeper). In the program this runs only
+    // after End Program, as the process ends.
+    ~MainWindow() override;
 
     // Load modes of loadSettings (and SettingsKeeper::readValues).
     enum LoadMode { DefaultValues = 0, CurrentValues = 1, StoredValues = 2 };

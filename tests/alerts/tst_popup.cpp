@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "support/quickexit.h"
 #include "alerts/popupgeometry.h"
 #include "panel/testwindow.h"
 #include "platform/fake/fakeplatform.h"
@@ -271,5 +272,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PopupTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(PopupTest)
 #include "tst_popup.moc"

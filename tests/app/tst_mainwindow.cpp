@@ -16,7 +16,7 @@
 #include "alerts/qpopupwidget.h"
 #include "app/constants.h"
 #include "app/mainwindow.h"
-#include "app/quickexit.h"
+#include "support/quickexit.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
 

@@ -74,22 +74,7 @@ private:
     QTemporaryDir dir;
 };
 
-// The main window leaves its popup, sound and settings keeper alive for the
-// whole run; a test frees them with the window.
-struct WindowDeleter
-{
-    void operator()(MainWindow *w) const
-    {
-        QPopupWidget *popup = w->popup;
-        SettingsKeeper *keeper = w->settingsKeeper;
-        QSound *sound = w->alertSound;
-        delete w;
-        delete popup;
-        delete keeper;
-        delete sound;
-    }
-};
-using TestWindow = std::unique_ptr<MainWindow, WindowDeleter>;
+using TestWindow = std::unique_ptr<MainWindow>;
 
 inline TestWindow makeWindow()
 {

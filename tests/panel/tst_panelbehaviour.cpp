@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QStandardPaths>
 
+#include "support/quickexit.h"
 #include "platform/fake/fakeplatform.h"
 #include "testwindow.h"
 
@@ -431,5 +432,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PanelBehaviourTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(PanelBehaviourTest)
 #include "tst_panelbehaviour.moc"

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "support/quickexit.h"
 #include "panel/settingskeeper.h"
 #include "testwindow.h"
 
@@ -299,5 +300,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SettingsKeeperTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(SettingsKeeperTest)
 #include "tst_settingskeeper.moc"

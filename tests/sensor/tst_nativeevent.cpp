@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "support/quickexit.h"
 #include "app/look.h"
 #include "app/mainwindow.h"
 #include "platform/fake/fakeplatform.h"
@@ -89,5 +90,5 @@ private:
     MainWindow *window = nullptr;
 };
 
-QTEST_MAIN(TestNativeEvent)
+KESTRIN_TEST_MAIN_QUICK_EXIT(TestNativeEvent)
 #include "tst_nativeevent.moc"

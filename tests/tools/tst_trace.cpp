@@ -306,12 +306,18 @@ void TraceTest::recordWithoutSensor()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString out = dir.filePath(QStringLiteral("recording.txt"));
+    // An earlier recording of the same name is not lost.
+    const QByteArray earlier = "# an earlier recording\n511\n-\n512\n";
+    const QString out = writeFile(dir, QStringLiteral("recording.txt"), earlier);
+    QVERIFY(!out.isEmpty());
     const Run run = runTrace({"record", "--seconds", "1", "--out", out}, QByteArray(),
                              simulatedSensorEnvironment(QString(), true));
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.endsWith("kestrin-trace: no Kestrin sensor could be opened; nothing recorded\n"),
              run.err.constData());
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
 }
 
 void TraceTest::badInput_data()

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Motion end to end: the simulated sensor plays a quiet room and then three
+# steps; the first raises an alert, the second falls inside the alert hold
+# time and raises none, the third comes long after it and raises the next.
+# The "Advanced" page is captured with the live plot moving.
+# shellcheck source=lib/desktop-env.sh
+source "$(dirname "$0")/lib/desktop-env.sh" "$@"
+
+desktop_start
+
+# Hold time 5 s (500 ticks). Steps at 3 s, 5 s (inside the hold) and
+# 20 s (long after it, even if the machine is slow to tick).
+script=$DT_TMP/steps.txt
+sim_script "$script" "3 quiet" "1 2000" "1 quiet" "1 2000" "14 quiet" "2 2000" "1 quiet"
+app_settings alertEnabled=true popupEnabled=true soundEnabled=false windowSwitchEnabled=false \
+    userPopupLocation=1 popupOpacity=60 popupSize=20 userPopupImage=0 kestrinSensitivity=25 \
+    kestrinTrigLevel=50 alertHoldWindow=5 popupDisplayTime=1
+app_start KESTRIN_SIM_SCRIPT="$script"
+win=$(app_window)
+show_advanced_page "$win"
+
+# Count the popup's showings until the second one has gone, then watch a
+# while longer for a third.
+count=0
+shown=0
+popup=
+deadline=$((SECONDS + 120))
+settle_until=
+while ((SECONDS < deadline)); do
+    [[ -n "$popup" ]] || popup=$(popup_window) || popup=
+    if [[ -n "$popup" ]] && is_viewable "$popup"; then
+        if ((!shown)); then
+            count=$((count + 1))
+            shown=1
+            dt_log "alert popup $count"
+            ((count == 1)) && screenshot panel-advanced-live "$win"
+        fi
+    else
+        shown=0
+    fi
+    if ((count >= 2 && !shown)); then
+        settle_until=${settle_until:-$((SECONDS + 4))}
+        ((SECONDS >= settle_until)) && break
+    fi
+    sleep 0.05
+done
+app_running || fail "the app ended while the simulated sensor played"
+((count == 2)) ||
+    fail "three steps, the second inside the 5 s hold time, should raise exactly 2 alert popups; saw $count"
+dt_log "motion checks passed"
