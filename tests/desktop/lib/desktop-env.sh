@@ -122,7 +122,7 @@ dt_cleanup() {
         XDG_RUNTIME_DIR=$DT_PULSE_DIR/run HOME=$DT_PULSE_DIR/home pulseaudio --kill 2>/dev/null || true
     fi
     dt_kill_all
-    [[ -n "${DT_WATCHDOG:-}" ]] && kill "$DT_WATCHDOG" 2>/dev/null
+    [[ -z "${DT_WATCHDOG:-}" ]] || kill "$DT_WATCHDOG" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$DT_TMP"
     exit "$rc"
