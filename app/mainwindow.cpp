@@ -54,12 +54,6 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The panel's widgets go later, with the window's base; none of them
-    // may reach a slot of this half-destroyed window then.
-    const QList<QObject *> children = findChildren<QObject *>();
-    for (QObject *child : children)
-        child->disconnect(this);
-    popupTimer.stop();
     delete popup;
     popup = nullptr;
     delete alertSound;

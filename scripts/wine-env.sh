@@ -143,6 +143,11 @@ XML
 
 we_run() {
     local dir=$1 exe=$2; shift 2
+    if [[ ! -f $exe ]]; then
+        [[ "${CI:-}" == true ]] && we_fail "$exe was not built"
+        echo "SKIP: $exe was not built (the Windows build was skipped or failed)" >&2
+        exit 77
+    fi
     [[ -s $dir/display ]] || we_fail "no Wine desktop in $dir (start it first)"
     we_env "$dir"
     exec wine "$exe" "$@" </dev/null

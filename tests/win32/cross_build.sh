@@ -9,7 +9,8 @@ src=$1
 build=$2
 cmake=${3:-cmake}
 generator=${4:-}
-cxx=${KESTRIN_MINGW_PREFIX:-x86_64-w64-mingw32}-g++
+prefix=${KESTRIN_MINGW_PREFIX:-x86_64-w64-mingw32}
+cxx=$prefix-g++
 
 if ! command -v "$cxx" >/dev/null 2>&1; then
     if [[ "${CI:-}" == true ]]; then
@@ -20,7 +21,8 @@ if ! command -v "$cxx" >/dev/null 2>&1; then
     exit 77
 fi
 
-args=(-S "$src/tests/win32/project" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake")
+args=(-S "$src/tests/win32/project" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake"
+      -DKESTRIN_MINGW_PREFIX="$prefix")
 [[ -n "$generator" && ! -f "$build/CMakeCache.txt" ]] && args+=(-G "$generator")
 "$cmake" "${args[@]}"
 "$cmake" --build "$build"
