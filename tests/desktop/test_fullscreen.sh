@@ -10,13 +10,15 @@ command -v xev >/dev/null || fail "xev is missing; 'scripts/deps.sh test' instal
 hookdir=$DT_BINARY_DIR/tests/hooklib/lib
 [[ -e $hookdir/libCaptureDllWrapper.so ]] || fail "the test hook library is missing from $hookdir (build first)"
 
-# Motion every 5 s, so alerts keep coming once the full-screen window is in
-# front, however long the set-up takes.
+# Motion every 8 s, so alerts keep coming once the full-screen window is in
+# front, however long the set-up takes. The tray message stays 5 s (time
+# for its screenshot on a busy machine) and the hook is released before
+# the next alert.
 script=$DT_TMP/steps.txt
 steps=()
-for _ in $(seq 20); do steps+=("4 quiet" "1 2000"); done
+for _ in $(seq 15); do steps+=("7 quiet" "1 2000"); done
 sim_script "$script" "${steps[@]}" "1 quiet"
-app_settings alertHoldWindow=1 popupDisplayTime=2
+app_settings alertHoldWindow=1 popupDisplayTime=5
 hooklog=$DT_TMP/hook.log
 : >"$hooklog"
 app_start KESTRIN_SIM_SCRIPT="$script" KESTRIN_HOOK_LOG="$hooklog" LD_LIBRARY_PATH="$hookdir"
@@ -38,7 +40,7 @@ covers_screen() { [[ $(geometry "$1") == "0 0 $SCREEN_W $SCREEN_H" ]]; }
 wait_for "$DT_TIMEOUT" "xev to be full screen (_NET_WM_STATE_FULLSCREEN)" is_fullscreen "$xevwin"
 wait_for "$DT_TIMEOUT" "the full-screen xev window to be activated" is_active "$xevwin"
 wait_for "$DT_TIMEOUT" "xev to cover the screen" covers_screen "$xevwin"
-# A popup of an alert from before may still be up for its 2 s.
+# A popup of an alert from before may still be up for its 5 s.
 wait_for "$DT_TIMEOUT" "any popup from before the full-screen window to close" not popup_window
 hooked_before=$(grep -ac '^HookIntoProcess' "$hooklog" || true)
 
