@@ -122,7 +122,7 @@ dt_cleanup() {
         XDG_RUNTIME_DIR=$DT_PULSE_DIR/run HOME=$DT_PULSE_DIR/home pulseaudio --kill 2>/dev/null || true
     fi
     dt_kill_all
-    [[ -z "${DT_WATCHDOG:-}" ]] || kill "$DT_WATCHDOG" 2>/dev/null || true
+    [[ -z "${DT_WATCHDOG:-}" ]] || kill -KILL "$DT_WATCHDOG" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$DT_TMP"
     exit "$rc"
@@ -132,18 +132,28 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# Should this shell be killed outright (a test timeout), the watchdog still
-# takes down what it started.
+# Should this shell be killed outright (a test timeout, a kill of its
+# process group or tree), the watchdog still takes down what it started. It
+# runs detached: its own session, its parent gone, so no kill aimed at the
+# test reaches it.
+dt_watchdog() {
+    trap '' INT HUP PIPE TERM
+    echo "$BASHPID" >"$DT_TMP/watchdog.pid"
+    while [[ -e /proc/$1 ]] && ! dt_gone "$1"; do sleep 1; done
+    dt_kill_all
+    rm -rf "$DT_TMP"
+}
 dt_start_watchdog() {
-    local shell_pid=$$
-    (
-        trap '' INT HUP PIPE
-        trap 'exit 0' TERM
-        while [[ -e /proc/$shell_pid ]] && ! dt_gone "$shell_pid"; do sleep 1; done
-        dt_kill_all
-        rm -rf "$DT_TMP"
-    ) </dev/null >/dev/null 2>&1 &
-    DT_WATCHDOG=$!
+    export -f dt_watchdog dt_gone dt_group_gone dt_kill_all
+    export DT_TMP DT_GROUPS DT_PIDS
+    # shellcheck disable=SC2016 # $1 is for the inner shell
+    (setsid bash -c 'dt_watchdog "$1"' watchdog $$ </dev/null >/dev/null 2>&1 &)
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [[ -s "$DT_TMP/watchdog.pid" ]] && break
+        sleep 0.05
+    done
+    DT_WATCHDOG=$(cat "$DT_TMP/watchdog.pid" 2>/dev/null) || DT_WATCHDOG=
 }
 dt_start_watchdog
 
