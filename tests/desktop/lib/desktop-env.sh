@@ -222,7 +222,8 @@ EOF
 }
 
 dt_tray_owned() { [[ $(selection_owner _NET_SYSTEM_TRAY_S0) != 0x0 ]]; }
-dt_workarea_ready() { [[ $(xprop -root _NET_WORKAREA 2>/dev/null) == *"= $WORKAREA"* ]]; }
+dt_workarea_is() { [[ "$(xprop -root _NET_WORKAREA 2>/dev/null)," == *"= $1,"* ]]; }
+dt_workarea_ready() { dt_workarea_is "$WORKAREA"; }
 
 DT_OPENBOX_RC_EMPTY_KEYBOARD=0
 DT_SOUND=0
@@ -265,10 +266,24 @@ desktop_start() {
     fi
     HOME=$wm/home XDG_CONFIG_HOME=$wm/config dt_spawn "$DT_TMP/openbox.log" openbox --sm-disable
     wait_for "$DT_TIMEOUT" "openbox to manage the screen (wmctrl -m)" wmctrl -m
+    wait_for "$DT_TIMEOUT" "openbox to publish the whole screen as _NET_WORKAREA" dt_workarea_is "0, 0, $SCREEN_W, $SCREEN_H"
 
-    dt_spawn "$DT_TMP/trayer.log" trayer --edge bottom --align right --widthtype request \
-        --height 40 --SetDockType true --SetPartialStrut true
-    wait_for "$DT_TIMEOUT" "trayer to own _NET_SYSTEM_TRAY_S0" dt_tray_owned
+    # Now and then, on a busy machine, openbox misses the tray's panel
+    # window and leaves it unmanaged, so its strut never counts: start the
+    # tray host again then.
+    local attempt trayer_pgid
+    for attempt in 1 2 3; do
+        dt_spawn "$DT_TMP/trayer.log" trayer --edge bottom --align right --widthtype request \
+            --height 40 --SetDockType true --SetPartialStrut true
+        trayer_pgid=$(tail -n 1 "$DT_GROUPS")
+        wait_for "$DT_TIMEOUT" "trayer to own _NET_SYSTEM_TRAY_S0" dt_tray_owned
+        deadline=$((SECONDS + 10))
+        until dt_workarea_ready || ((SECONDS >= deadline)); do sleep 0.1; done
+        dt_workarea_ready && break
+        dt_log "trayer's strut did not count (attempt $attempt); starting it again"
+        kill -KILL -- "-$trayer_pgid" 2>/dev/null || true
+        wait_for "$DT_TIMEOUT" "the old trayer to let go of _NET_SYSTEM_TRAY_S0" not dt_tray_owned
+    done
     wait_for "$DT_TIMEOUT" "_NET_WORKAREA = $WORKAREA (the tray's strut)" dt_workarea_ready
 
     if ((DT_SOUND)); then
