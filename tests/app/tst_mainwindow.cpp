@@ -274,6 +274,12 @@ private slots:
         const QPoint press = target->mapToGlobal(target->rect().center());
         sendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton, press);
         QCOMPARE(w->dragPosition, startsDrag ? press : QPoint(10, 10));
+        // Sliding off the child: the moves it passes on drag the window only
+        // when the press was the window's.
+        const QPoint before = w->pos();
+        sendMouse(target, QEvent::MouseMove, Qt::LeftButton, press + QPoint(200, 150));
+        QCOMPARE(w->pos(), startsDrag ? before + QPoint(200, 150) : before);
+        sendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, press + QPoint(200, 150));
         if (auto *button = qobject_cast<QAbstractButton *>(target))
             button->setDown(false);
         if (auto *slider = qobject_cast<QAbstractSlider *>(target))
