@@ -33,7 +33,13 @@ std::uint32_t KalmanFilter::update(std::uint32_t measurement)
 float sensitivityGain(std::int32_t sensitivity)
 {
     const double s = static_cast<std::uint32_t>(sensitivity);
-    return static_cast<float>(0.0947 * std::pow(2.718, 0.0465 * s));
+    const double gain = 0.0947 * std::pow(2.718, 0.0465 * s);
+    // A gain beyond single precision's range has no float to round to
+    // (converting it would be undefined): it is infinite, as it is where
+    // the double itself overflows.
+    if (gain > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    return static_cast<float>(gain);
 }
 
 std::uint32_t stretchedOutput(std::uint32_t filtered, std::uint32_t baseline, float gain)

@@ -50,7 +50,7 @@ constexpr std::uint32_t NoSample = 9999;
 
 // Gain for a sensitivity: 0.0947 x 2.718^(0.0465 x s) in double precision,
 // s being the setting taken as unsigned, rounded to single precision. A
-// negative or huge setting gives an infinite gain.
+// negative or huge setting (from about 1950 on) gives an infinite gain.
 float sensitivityGain(std::int32_t sensitivity);
 
 // The stretched value: (filtered - baseline) x gain + baseline, each step

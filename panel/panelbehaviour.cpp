@@ -34,9 +34,11 @@ void MainWindow::saveSettings()
     const QString path = folder + QStringLiteral("/KestrinNotification.png");
     qCDebug(lcPanel).noquote() << "path: " << path;
 
+    // The whole path: on a fresh account the data location itself may not
+    // exist yet.
     QDir dir(folder);
     if (!dir.exists())
-        dir.mkdir(folder);
+        dir.mkpath(folder);
 
     QFile file(path);
     if (file.open(QIODevice::ReadWrite))

@@ -35,6 +35,7 @@ desktop_start
 
 echo
 echo "== Per-tick work ($(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'))"
+echo "   (shown-panel figures run at the real pace, one tick per 10 ms for 5 s)"
 json=$DT_TMP/micro.json
 HOME=$APP_HOME XDG_CONFIG_HOME=$APP_CONFIG XDG_DATA_HOME=$APP_DATA XDG_RUNTIME_DIR=$APP_RUNTIME \
     QT_LOGGING_RULES="kestrin.*=false" \
@@ -47,23 +48,28 @@ names = {
     "BM_ProcessSample": "processSample alone",
     "BM_TickHidden": "whole tick, panel hidden in the tray",
     "BM_TickAdvanced": "whole tick, panel on \"Advanced\" (drawn)",
+    "BM_ReadoutsAdvanced": "  its readouts alone (two LCDs)",
+    "BM_PlotTickAdvanced": "  its plot alone",
+    "BM_PlotTickAdvancedReplotEveryTick": "  its plot if redrawn on every tick",
+    "BM_IdleAdvanced": "  the event loop alone at that pace",
     "BM_PlotTickHidden": "plot's part of a tick, hidden",
-    "BM_PlotTickAdvanced": "plot's part of a tick, on \"Advanced\"",
-    "BM_PlotTickAdvancedReplotEveryTick": "  the same, redrawn on every tick",
     "BM_Replot/fill:1": "one redraw of the plot",
     "BM_Replot/fill:0": "  the same without the channel fill",
 }
 scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
-for r in rows:
-    name = r["name"]
-    if name.startswith("BM_DayOfTicks"):
-        print(f"  a day of ticks ({int(r['ticks'])}, hidden): {r['real_time']:.1f} s,"
-              f" VmRSS {int(r['VmRSS_before_kB'])} kB before, {int(r['VmRSS_after_kB'])} kB after,"
-              f" {int(r['points_kept'])} points kept per graph")
+byname = {r["name"].replace("/iterations:500", "").replace("/iterations:1", ""): r for r in rows}
+for name, label in names.items():
+    r = byname.get(name)
+    if not r:
         continue
     us = r["cpu_time"] * scale[r["time_unit"]]
     share = f"{r['core%@100Hz']:8.3f} % of a core at 100 ticks/s" if "core%@100Hz" in r else ""
-    print(f"  {names.get(name, name):44s} {us:10.3f} us CPU  {share}")
+    print(f"  {label:44s} {us:10.3f} us CPU  {share}")
+r = byname.get("BM_DayOfTicks")
+if r:
+    print(f"  a day of ticks ({int(r['ticks'])}, hidden): {r['real_time']:.1f} s,"
+          f" VmRSS {int(r['VmRSS_before_kB'])} kB before, {int(r['VmRSS_after_kB'])} kB after,"
+          f" {int(r['points_kept'])} points kept per graph")
 EOF
 
 # Process CPU time (utime + stime) in clock ticks.

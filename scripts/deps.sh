@@ -4,26 +4,29 @@
 #   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools;
 #            dpkg-dev for the package test (dpkg-shlibdeps)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
+#   wine     Wine (64-bit), which runs the Windows test programs
 #   package  the checkers of the Debian package: lintian, desktop-file-validate
 #   fuzz     clang with libFuzzer and its sanitizer runtimes
-# Usage: scripts/deps.sh build [test] [windows] [package] [fuzz]
+# Usage: scripts/deps.sh build [test] [windows] [wine] [package] [fuzz]
 set -euo pipefail
 
 declare -A why=(
     [build]="to build Kestrin Control"
     [test]="to run the desktop tests (virtual X server, window manager, tray, sound)"
     [windows]="to compile the Windows sources"
+    [wine]="to run the Windows test programs (about 100 MB to download)"
     [package]="to check the Debian package"
     [fuzz]="to build the fuzzers"
 )
 declare -A packages=(
     [build]="cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
              qtbase5-private-dev
-             libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev fonts-dejavu-core
+             libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev libxrandr-dev fonts-dejavu-core
              libbenchmark-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick
-            python3 udev dpkg-dev"
+            python3 udev dpkg-dev procps"
     [windows]="g++-mingw-w64-x86-64"
+    [wine]="wine64 wine"
     [package]="dpkg-dev lintian desktop-file-utils"
     [fuzz]="clang libclang-rt-14-dev"
 )

@@ -6,6 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLCDNumber>
+#include <QTimer>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QTabWidget>
@@ -13,6 +17,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <fstream>
@@ -153,6 +158,29 @@ private:
     double start;
 };
 
+// What is drawn reaches the screen through posted and timed events, so a
+// shown panel is measured at the real pace: one tick every 10 ms with the
+// event loop running in between, for five seconds. Every iteration takes
+// 10 ms of wall time; the figure is the process's CPU time per tick.
+constexpr int pacedTicks = 500;
+
+template <typename Tick>
+void runPaced(benchmark::State &state, Tick tick)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 next = 0;
+    ShareOfCore share(state);
+    for (auto _ : state) {
+        tick();
+        next += 10;
+        QEventLoop loop;
+        QTimer::singleShot(int(std::max<qint64>(0, next - clock.elapsed())), Qt::PreciseTimer,
+                           &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 long residentKilobytes()
 {
     std::ifstream status("/proc/self/status");
@@ -193,13 +221,30 @@ void BM_TickAdvanced(benchmark::State &state)
     Panel &p = panel();
     p.setRunning(true);
     p.showAdvanced();
-    ShareOfCore share(state);
-    for (auto _ : state) {
-        p.tick();
-        QCoreApplication::processEvents();
-    }
+    runPaced(state, [&p] { p.tick(); });
 }
-BENCHMARK(BM_TickAdvanced);
+BENCHMARK(BM_TickAdvanced)->Iterations(pacedTicks)->Unit(benchmark::kMillisecond);
+
+// The readouts' part of it: the two LCD displays change on every tick.
+void BM_ReadoutsAdvanced(benchmark::State &state)
+{
+    Panel &p = panel();
+    p.showAdvanced();
+    runPaced(state, [&p] {
+        p.window.ui->USBoutraw->display(QString::number(p.samples.next()));
+        p.window.ui->FilterOut->display(QString::number(p.samples.next()));
+    });
+}
+BENCHMARK(BM_ReadoutsAdvanced)->Iterations(pacedTicks)->Unit(benchmark::kMillisecond);
+
+// The event loop alone at the same pace: what every paced figure includes.
+void BM_IdleAdvanced(benchmark::State &state)
+{
+    Panel &p = panel();
+    p.showAdvanced();
+    runPaced(state, [] {});
+}
+BENCHMARK(BM_IdleAdvanced)->Iterations(pacedTicks)->Unit(benchmark::kMillisecond);
 
 // A day of ticks (8.64 million) through the sensor link, the detector, the
 // readouts and the plot, hidden in the tray; resident memory before and
@@ -245,31 +290,24 @@ void BM_PlotTickAdvanced(benchmark::State &state)
     Panel &p = panel();
     p.setRunning(true);
     p.showAdvanced();
-    ShareOfCore share(state);
-    for (auto _ : state) {
-        p.feed(511, p.samples.next());
-        QCoreApplication::processEvents();
-    }
+    runPaced(state, [&p] { p.feed(511, p.samples.next()); });
 }
-BENCHMARK(BM_PlotTickAdvanced);
+BENCHMARK(BM_PlotTickAdvanced)->Iterations(pacedTicks)->Unit(benchmark::kMillisecond);
 
-// For comparison: the same tick if the plot were drawn on every tick.
+// For comparison: the same if the plot were drawn on every tick.
 void BM_PlotTickAdvancedReplotEveryTick(benchmark::State &state)
 {
     Panel &p = panel();
     p.showAdvanced();
     p.setRunning(false);
-    {
-        ShareOfCore share(state);
-        for (auto _ : state) {
-            p.feed(511, p.samples.next());
-            p.window.ui->customPlot->replot(QCustomPlot::rpRefreshHint);
-            QCoreApplication::processEvents();
-        }
-    }
+    QCustomPlot *plot = p.window.ui->customPlot;
+    runPaced(state, [&p, plot] {
+        p.feed(511, p.samples.next());
+        plot->replot(QCustomPlot::rpRefreshHint);
+    });
     p.setRunning(true);
 }
-BENCHMARK(BM_PlotTickAdvancedReplotEveryTick);
+BENCHMARK(BM_PlotTickAdvancedReplotEveryTick)->Iterations(pacedTicks)->Unit(benchmark::kMillisecond);
 
 // One redraw of a full window of points, with and without the channel fill.
 void BM_Replot(benchmark::State &state)

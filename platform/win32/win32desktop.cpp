@@ -33,10 +33,14 @@ bool win32ForegroundProcessName(char *processName, std::size_t size)
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
 
     // A capacity of 60 cuts a longer module name to its first 59 characters.
+    // Some systems fill all 60 places of a name that does not fit and leave
+    // out the terminator, so the 60th place is cleared whatever the call did.
+    constexpr DWORD capacity = 60;
     wchar_t moduleName[100] = {};
     DWORD length = 0;
     if (process) {
-        length = K32GetModuleBaseNameW(process, nullptr, moduleName, 60);
+        length = K32GetModuleBaseNameW(process, nullptr, moduleName, capacity);
+        moduleName[capacity - 1] = L'\0';
         CloseHandle(process);
     }
     if (length == 0 || size == 0)

@@ -26,7 +26,9 @@ bool UdevMonitor::start(const char *subsystem, const char *deviceType)
 {
     if (monitor)
         return true;
-    context = udev_new();
+    // A start that failed before keeps its context for the next try.
+    if (!context)
+        context = udev_new();
     if (!context)
         return false;
     // Without udevd its socket gets nothing; the kernel's own events still
@@ -34,12 +36,15 @@ bool UdevMonitor::start(const char *subsystem, const char *deviceType)
     const bool udevdRunning = access("/run/udev/control", F_OK) == 0;
     eventSource = udevdRunning ? QStringLiteral("udev") : QStringLiteral("kernel");
     monitor = udev_monitor_new_from_netlink(context, udevdRunning ? "udev" : "kernel");
-    if (!monitor)
+    if (!monitor) {
+        eventSource.clear();
         return false;
+    }
     if (udev_monitor_filter_add_match_subsystem_devtype(monitor, subsystem, deviceType) < 0
         || udev_monitor_enable_receiving(monitor) < 0) {
         udev_monitor_unref(monitor);
         monitor = nullptr;
+        eventSource.clear();
         return false;
     }
     notifier = new QSocketNotifier(udev_monitor_get_fd(monitor), QSocketNotifier::Read, this);

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -133,6 +134,41 @@ bool outerSize(Display *dpy, Window window, long &width, long &height)
     return true;
 }
 
+// The primary monitor's size. With more than one monitor the X screen
+// spans them all and is larger than any of them, so the monitors that
+// RandR lists decide: the one marked primary, or the first where none is.
+// Without RandR monitors the X screen is the one monitor.
+void primaryScreenSize(Display *dpy, long &width, long &height)
+{
+    const int screen = DefaultScreen(dpy);
+    width = DisplayWidth(dpy, screen);
+    height = DisplayHeight(dpy, screen);
+
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XRRQueryExtension(dpy, &eventBase, &errorBase) || !XRRQueryVersion(dpy, &major, &minor)
+        || major < 1 || (major == 1 && minor < 5))
+        return;
+    int count = 0;
+    XRRMonitorInfo *monitors = XRRGetMonitors(dpy, RootWindow(dpy, screen), True, &count);
+    if (!monitors)
+        return;
+    const XRRMonitorInfo *primary = count > 0 ? &monitors[0] : nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (monitors[i].primary) {
+            primary = &monitors[i];
+            break;
+        }
+    }
+    if (primary && primary->width > 0 && primary->height > 0) {
+        width = primary->width;
+        height = primary->height;
+    }
+    XRRFreeMonitors(monitors);
+}
+
 long processOfWindow(Display *dpy, Window window)
 {
     const auto pid = longProperty(dpy, window, "_NET_WM_PID", XA_CARDINAL, 1);
@@ -196,8 +232,10 @@ bool x11IsFullScreenInPlay()
     long height = 0;
     if (!outerSize(dpy, window, width, height))
         return false;
-    const int screen = DefaultScreen(dpy);
-    return width >= DisplayWidth(dpy, screen) && height >= DisplayHeight(dpy, screen);
+    long screenWidth = 0;
+    long screenHeight = 0;
+    primaryScreenSize(dpy, screenWidth, screenHeight);
+    return width >= screenWidth && height >= screenHeight;
 }
 
 bool x11ForegroundProcessName(char *processName, std::size_t size)
@@ -239,7 +277,20 @@ bool storeModuleName(const std::string &name, char *out, std::size_t size)
 {
     if (name.empty() || size == 0)
         return false;
-    const std::size_t length = std::min({name.size(), moduleNameMaxLength, size - 1});
+    // Names are UTF-8: the cut counts characters, not bytes, and never
+    // splits one (a character starts at every byte that is not 10xxxxxx).
+    auto starts = [&](std::size_t i) { return (static_cast<unsigned char>(name[i]) & 0xC0) != 0x80; };
+    std::size_t length = 0;
+    std::size_t characters = 0;
+    while (length < name.size() && length < size - 1) {
+        if (starts(length) && characters++ == moduleNameMaxLength)
+            break;
+        ++length;
+    }
+    while (length > 0 && length < name.size() && !starts(length))
+        --length;
+    if (length == 0)
+        return false;
     std::memcpy(out, name.data(), length);
     out[length] = '\0';
     return true;

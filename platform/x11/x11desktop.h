@@ -1,8 +1,9 @@
 #pragma once
 
 // The X11 side of the desktop services: key injection with XTest, the
-// full-screen test and the foreground process through EWMH properties.
-// Everything degrades quietly without an X server.
+// full-screen test and the foreground process through EWMH properties,
+// with the primary monitor's size from RandR. Everything degrades quietly
+// without an X server.
 
 #include <cstddef>
 #include <string>
@@ -22,7 +23,7 @@ constexpr std::size_t moduleNameMaxLength = 59;
 // process is gone.
 std::string moduleNameOfProcess(long pid);
 
-// Copies name, cut to moduleNameMaxLength characters and to the buffer,
-// NUL-terminated into out. False (out untouched) for an empty name or an
-// empty buffer.
+// Copies name (UTF-8), cut to moduleNameMaxLength characters and to the
+// buffer without splitting a character, NUL-terminated into out. False
+// (out untouched) when not one character fits.
 bool storeModuleName(const std::string &name, char *out, std::size_t size);

@@ -15,6 +15,7 @@ private slots:
     void indicatorsFollowSwitchAndBoxes();
     void indicatorsRunInOrder();
     void boxesAreReadAtTheAlert();
+    void displayTimeCountsOnceSaved();
     void popupEndsWhenTimerExpires();
     void secondAlertRestartsTimer();
     void popupClickedAwayLeavesTimerToEnd();
@@ -98,6 +99,23 @@ void AlertDispatchTest::boxesAreReadAtTheAlert()
     f.w().raiseAlert(false);
     QCOMPARE(f.record.sounds.size(), std::size_t(1));
     QCOMPARE(f.platform.keyEvents.size(), std::size_t(8));
+}
+
+void AlertDispatchTest::displayTimeCountsOnceSaved()
+{
+    AlertFixture f;
+    f.w().ui->PopupTimeSpinBox->setValue(9);
+    f.w().raiseAlert(false);
+    QCOMPARE(f.popupTimerInterval(), 3000);
+
+    QVERIFY(QMetaObject::invokeMethod(&f.w(), "saveSettings"));
+    f.w().alertHoldCount = 0;
+    f.w().raiseAlert(false);
+    QCOMPARE(f.popupTimerInterval(), 9000);
+
+    // The other cases start from an empty store again.
+    f.w().settingsKeeper->clear();
+    f.w().settingsKeeper->sync();
 }
 
 void AlertDispatchTest::popupEndsWhenTimerExpires()

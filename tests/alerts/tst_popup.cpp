@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "support/quickexit.h"
 #include "alerts/popupgeometry.h"
 #include "panel/testwindow.h"
 #include "platform/fake/fakeplatform.h"
@@ -197,9 +198,18 @@ private slots:
                  qPrintable(QString::number(popup()->windowOpacity())));
     }
 
+    void roundPictureGivesARoundWindow_data()
+    {
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("the red ball") << false;
+        QTest::newRow("a drawn disc") << true;
+    }
+
     void roundPictureGivesARoundWindow()
     {
-        popup()->imageList[2] = roundPicture();
+        QFETCH(bool, drawn);
+        if (drawn)
+            popup()->imageList[2] = roundPicture();
         ui()->ImageSelectMenu->setCurrentIndex(2);
         const QRegion mask = popup()->mask();
         QVERIFY(!mask.isEmpty());
@@ -262,5 +272,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PopupTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(PopupTest)
 #include "tst_popup.moc"

@@ -27,7 +27,7 @@ page_changed() {
     ! images_equal "$ARTIFACTS/panel-settings.png" "$ARTIFACTS/panel-now.png"
 }
 wait_for "$DT_TIMEOUT" "the \"Advanced\" page after a click on its tab" page_changed
-screenshot_settled panel-advanced "$win"
+screenshot_settled panel-advanced "$win" --moving
 rm -f "$ARTIFACTS/panel-now.png"
 click_in "$win" 47 22
 back_on_settings() {
@@ -54,10 +54,10 @@ for row in "${drags[@]}"; do
     read -r x y w h < <(geometry "$win")
     px=$((x + sx))
     py=$((y + sy))
-    xdotool mousemove --sync "$px" "$py"
+    pointer_to "$px" "$py"
     xdotool mousedown 1
     for i in 1 2 3 4 5; do
-        xdotool mousemove --sync $((px + dx * i / 5)) $((py + dy * i / 5))
+        pointer_to $((px + dx * i / 5)) $((py + dy * i / 5))
     done
     xdotool mouseup 1
     wait_for "$DT_TIMEOUT" "the window to move from ($x, $y) by ($dx, $dy) after a drag from spot ($sx, $sy)" \

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "support/quickexit.h"
 #include "detect/dataprocessor.h"
 #include "detect/detecttesting.h"
 #include "support/fakehidapi.h"
@@ -251,5 +252,5 @@ void DataProcessorTest::holdWindowIsReadEveryTick()
     QCOMPARE(f.w().alertHoldCount, 0);
 }
 
-QTEST_MAIN(DataProcessorTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(DataProcessorTest)
 #include "tst_dataprocessor.moc"

@@ -156,14 +156,23 @@ void DetectionTest::gainBySensitivity_data()
     QTest::newRow("75") << 75 << 3.0960;
     QTest::newRow("100") << 100 << 9.8994;
     QTest::newRow("0") << 0 << 0.0947;
+    // From an edited store: past single precision's range, and past
+    // double precision's too.
+    QTest::newRow("largest finite") << 1906 << 2.9069977e37;
+    QTest::newRow("beyond single precision") << 2000 << HUGE_VAL;
+    QTest::newRow("beyond double precision") << 16000 << HUGE_VAL;
+    QTest::newRow("negative") << -1 << HUGE_VAL;
 }
 
 void DetectionTest::gainBySensitivity()
 {
     QFETCH(int, sensitivity);
     QFETCH(double, gain);
-    QVERIFY2(std::fabs(sensitivityGain(sensitivity) - gain) < 0.00005,
-             QByteArray::number(sensitivityGain(sensitivity), 'f', 6));
+    const float actual = sensitivityGain(sensitivity);
+    if (std::isinf(gain))
+        QVERIFY2(std::isinf(actual) && actual > 0, QByteArray::number(actual));
+    else
+        QVERIFY2(std::fabs(actual - gain) < 0.00005 * std::fmax(1.0, gain), QByteArray::number(actual, 'g', 9));
 }
 
 void DetectionTest::output_data()
@@ -187,6 +196,7 @@ void DetectionTest::output_data()
     QTest::newRow("infinite gain below saturates low") << 510u << 511u << -1 << pattern(std::numeric_limits<std::int32_t>::min());
     QTest::newRow("infinite gain at the baseline gives the baseline") << 511u << 511u << -1 << 511u;
     QTest::newRow("finite huge gain saturates") << 600u << 511u << 1800 << pattern(std::numeric_limits<std::int32_t>::max());
+    QTest::newRow("gain beyond single precision saturates") << 400u << 511u << 2000 << pattern(std::numeric_limits<std::int32_t>::min());
     QTest::newRow("huge sensitivity is infinite") << 300u << 500u << 100000 << pattern(std::numeric_limits<std::int32_t>::min());
 }
 

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "app/mainwindow.h"
-#include "app/quickexit.h"
+#include "support/quickexit.h"
 #include "platform/fake/fakeplatform.h"
 
 static QStringList capturedLines;

@@ -8,6 +8,7 @@
 
 #include <qcustomplot.h>
 
+#include "support/quickexit.h"
 #include "panel/ui_mainwindow.h"
 
 namespace {
@@ -526,5 +527,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LayoutTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(LayoutTest)
 #include "tst_layout.moc"

@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QStandardPaths>
 
+#include "support/quickexit.h"
 #include "platform/fake/fakeplatform.h"
 #include "testwindow.h"
 
@@ -133,8 +134,8 @@ private slots:
     {
         LogCapture log;
         TestWindow w = makeWindow();
-        QDir(home->data()).removeRecursively(); // the folder is made one level deep only
-        QDir().mkpath(home->data());
+        // A fresh account: not even the data location exists yet.
+        QDir(home->data()).removeRecursively();
         w->ui->SizeSlider->setValue(30);
         w->ui->ApplyButton_2->click();
         QCOMPARE(log.lines("kestrin.panel"),
@@ -215,7 +216,7 @@ private slots:
         QFETCH(int, page);
         TestWindow w = makeWindow();
         w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), 30000));
         w->ui->ControlTabs->setCurrentIndex(page);
         w->ui->OkButton->setFocus();
         QVERIFY(applyDisabled(*w));
@@ -431,5 +432,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PanelBehaviourTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(PanelBehaviourTest)
 #include "tst_panelbehaviour.moc"

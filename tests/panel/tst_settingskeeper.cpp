@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "support/quickexit.h"
 #include "panel/settingskeeper.h"
 #include "testwindow.h"
 
@@ -180,6 +181,34 @@ private slots:
         QCOMPARE(home->readStore(), before);
     }
 
+    // A save that failed does not mark the ones after it: once the store can
+    // be written again, the next save reaches the disk and says so.
+    void saveAfterAFailedOne_data()
+    {
+        StoreLock::addRows();
+    }
+
+    void saveAfterAFailedOne()
+    {
+        QFETCH(int, kind);
+        {
+            SettingsKeeper k;
+            k.readValues(MainWindow::StoredValues);
+            QCOMPARE(k.writeValues(), 0);
+        }
+        LogCapture quiet;
+        SettingsKeeper k;
+        k.readValues(MainWindow::StoredValues);
+        fillRecord(k);
+        {
+            StoreLock lock(*home, StoreLock::Kind(kind));
+            QCOMPARE(k.writeValues(), 1);
+        }
+        QCOMPARE(k.writeValues(), 0);
+        QCOMPARE(home->storeEntries().value("alertHoldWindow"), QStringLiteral("200"));
+        QCOMPARE(storedRecord(), filledRecord);
+    }
+
     // A file that does not parse is kept aside unchanged, the store goes on
     // with whatever could be read, and saves work and are checked again.
     void damagedFile_data()
@@ -271,5 +300,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SettingsKeeperTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(SettingsKeeperTest)
 #include "tst_settingskeeper.moc"

@@ -90,6 +90,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sink.has(expected, uuid), 20000);
     }
 
+    // A monitor that could not be set up says so, and a later start
+    // succeeds on the same object (under the sanitizer build, without
+    // leaking the first try's context).
+    void failedStartCanBeRetried()
+    {
+        RecordingSink sink;
+        UdevMonitor monitor(&sink);
+        QVERIFY(!monitor.start(nullptr, nullptr));
+        QVERIFY(monitor.source().isEmpty());
+        QVERIFY(monitor.start("misc", nullptr));
+        QVERIFY(monitor.source() == "udev" || monitor.source() == "kernel");
+    }
+
     void otherSubsystemsAreFiltered()
     {
         if (geteuid() != 0)

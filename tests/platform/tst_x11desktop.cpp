@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include <cstring>
@@ -32,6 +33,8 @@ private slots:
     void fullScreenRule_data();
     void fullScreenRule();
     void windowManagerFullScreen();
+    void primaryMonitorDecides_data();
+    void primaryMonitorDecides();
     void foregroundProcessIsOwn_data();
     void foregroundProcessIsOwn();
     void keyEventsArrive();
@@ -79,6 +82,15 @@ void X11DesktopTest::storeModuleName_data()
     QTest::newRow("59 characters") << QByteArray(59, 'a') << 260 << true << QByteArray(59, 'a');
     QTest::newRow("70 characters cut to 59") << QByteArray(70, 'b') << 260 << true << QByteArray(59, 'b');
     QTest::newRow("cut to the buffer") << QByteArray("firefox-esr") << 5 << true << QByteArray("fire");
+    const QByteArray e = QByteArray("\xc3\xa9");   // two bytes, one character
+    const QByteArray euro = QByteArray("\xe2\x82\xac"); // three bytes
+    QTest::newRow("70 two-byte characters cut to 59") << e.repeated(70) << 260 << true << e.repeated(59);
+    QTest::newRow("mixed, 59th character of three bytes")
+        << QByteArray(58, 'c') + euro + "tail" << 260 << true << QByteArray(58, 'c') + euro;
+    QTest::newRow("buffer ends inside a character")
+        << "ab" + euro + "cd" << 5 << true << QByteArray("ab");
+    QTest::newRow("not one character fits") << euro << 3 << false << QByteArray("previous");
+    QTest::newRow("buffer ends after a character") << "ab" + euro + "cd" << 6 << true << "ab" + euro;
     QTest::newRow("empty name") << QByteArray() << 260 << false << QByteArray("previous");
     QTest::newRow("empty buffer") << QByteArray("openbox") << 0 << false << QByteArray("previous");
 }
@@ -251,6 +263,68 @@ void X11DesktopTest::windowManagerFullScreen()
     // _NET_WM_STATE_FULLSCREEN and the screen's size.
     sendWindowManagerMessage(window, "_NET_WM_STATE", {1, long(atom("_NET_WM_STATE_FULLSCREEN")), 0, 1});
     QVERIFY(waitFor([&] { return x11IsFullScreenInPlay(); }));
+}
+
+void X11DesktopTest::primaryMonitorDecides_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("fullScreen");
+
+    // Two monitors side by side, the smaller one primary.
+    QTest::newRow("primary monitor's size") << 720 << 1080 << true;
+    QTest::newRow("one column short of the primary") << 719 << 1080 << false;
+    QTest::newRow("one row short of the primary") << 720 << 1079 << false;
+    QTest::newRow("the larger other monitor's size") << 1200 << 1080 << true;
+}
+
+void X11DesktopTest::primaryMonitorDecides()
+{
+    REQUIRE_X_SERVER();
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, fullScreen);
+
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XRRQueryExtension(dpy, &eventBase, &errorBase) || !XRRQueryVersion(dpy, &major, &minor)
+        || major < 1 || (major == 1 && minor < 5))
+        QSKIP("needs RandR 1.5 monitors");
+    if (DisplayWidth(dpy, DefaultScreen(dpy)) < 1920 || DisplayHeight(dpy, DefaultScreen(dpy)) < 1080)
+        QSKIP("needs a screen of at least 1920 x 1080");
+
+    const Window root = DefaultRootWindow(dpy);
+    struct Monitor
+    {
+        const char *name;
+        bool primary;
+        int x, width;
+    };
+    const Monitor layout[] = {{"KESTRIN-LEFT", false, 0, 1200}, {"KESTRIN-RIGHT", true, 1200, 720}};
+    for (const Monitor &m : layout) {
+        XRRMonitorInfo *info = XRRAllocateMonitor(dpy, 0);
+        info->name = atom(m.name);
+        info->primary = m.primary;
+        info->x = m.x;
+        info->y = 0;
+        info->width = m.width;
+        info->height = 1080;
+        info->mwidth = m.width / 4;
+        info->mheight = 270;
+        XRRSetMonitor(dpy, root, info);
+        XRRFreeMonitors(info);
+    }
+    XSync(dpy, False);
+    const auto removeMonitors = qScopeGuard([&] {
+        for (const Monitor &m : layout)
+            XRRDeleteMonitor(dpy, root, atom(m.name));
+        XSync(dpy, False);
+    });
+
+    QVERIFY(showActiveWindow(width, height, true) != None);
+    QCOMPARE(x11IsFullScreenInPlay(), fullScreen);
 }
 
 void X11DesktopTest::foregroundProcessIsOwn_data()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/quickexit.h"
 #include "detect/dataprocessor.h"
 #include "detect/detecttesting.h"
 #include "panel/settingskeeper.h"
@@ -302,5 +303,5 @@ void KestrinManagerTest::reattachContinuesTheDetector()
     QCOMPARE(f.output(), 524u);
 }
 
-QTEST_MAIN(KestrinManagerTest)
+KESTRIN_TEST_MAIN_QUICK_EXIT(KestrinManagerTest)
 #include "tst_kestrinmanager.moc"

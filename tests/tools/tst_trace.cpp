@@ -2,6 +2,10 @@
 
 #include <QProcess>
 
+#include <csignal>
+
+#include <sys/types.h>
+
 namespace {
 
 struct Run
@@ -16,9 +20,78 @@ QString traceBinary()
     return qEnvironmentVariable("KESTRIN_BINARY_DIR") + QStringLiteral("/tools/trace/kestrin-trace");
 }
 
-Run runTrace(const QStringList &args, const QByteArray &input = QByteArray())
+// Writes a file into the folder; returns its path, empty on failure.
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &contents)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        return QString();
+    return path;
+}
+
+QString simulatedSensor()
+{
+    return qEnvironmentVariable("KESTRIN_BINARY_DIR") + QStringLiteral("/libkestrin-simsensor.so");
+}
+
+// The environment that puts the simulated sensor in front of hidapi.
+QProcessEnvironment simulatedSensorEnvironment(const QString &script, bool absent = false)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), simulatedSensor());
+    // A sanitizer build wants its runtime first; the preload comes first
+    // on purpose.
+    QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asanOptions.isEmpty())
+        asanOptions += QLatin1Char(':');
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asanOptions + QStringLiteral("verify_asan_link_order=0"));
+    env.insert(QStringLiteral("KESTRIN_SIM_SCRIPT"), script);
+    if (absent)
+        env.insert(QStringLiteral("KESTRIN_SIM_ABSENT"), QStringLiteral("1"));
+    return env;
+}
+
+// The slot lines of a recording.
+QStringList recordedSlots(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith('#'))
+            lines << QString::fromLatin1(line);
+    }
+    return lines;
+}
+
+// True when every line is a sample or "-" and the samples of a script
+// that counts up come in order, none twice.
+bool isInScriptOrder(const QStringList &lines, int &samples, uint &first)
+{
+    samples = 0;
+    uint previous = 0;
+    for (const QString &line : lines) {
+        if (line == QLatin1String("-"))
+            continue;
+        bool ok = false;
+        const uint value = line.toUInt(&ok);
+        if (!ok || (samples > 0 && value <= previous))
+            return false;
+        if (samples == 0)
+            first = value;
+        previous = value;
+        ++samples;
+    }
+    return true;
+}
+
+Run runTrace(const QStringList &args, const QByteArray &input = QByteArray(),
+             const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(env);
     process.start(traceBinary(), args);
     Run run;
     if (!process.waitForStarted(30000)) {
@@ -63,11 +136,16 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(traceBinary()).isExecutable(), qPrintable(traceBinary() + " is not built"));
+        QVERIFY2(QFileInfo::exists(simulatedSensor()), qPrintable(simulatedSensor() + " is not built"));
     }
 
     void replayRows_data();
     void replayRows();
     void replayFromFileSkipsCommentsAndDoesNotRepeat();
+    void badLineInAFileNamesTheFile();
+    void recordForSomeSeconds();
+    void recordUntilInterrupted();
+    void recordWithoutSensor();
     void badInput_data();
     void badInput();
     void version();
@@ -146,17 +224,100 @@ void TraceTest::replayFromFileSkipsCommentsAndDoesNotRepeat()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile file(dir.filePath(QStringLiteral("quiet.txt")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("# a quiet room\r\n511\r\n\r\n  512  \r\n# end\r\n-");
-    file.close();
+    const QString path = writeFile(dir, QStringLiteral("quiet.txt"),
+                                   "# a quiet room\r\n511\r\n\r\n  512  \r\n# end\r\n-");
+    QVERIFY(!path.isEmpty());
 
-    const Run run = runTrace({"replay", file.fileName()});
+    const Run run = runTrace({"replay", path});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out, QByteArray("tick,raw,filtered,baseline,output,motion,alert\n"
                                  "1,511,511,511,511,0,0\n"
                                  "2,512,511,511,511,0,0\n"
                                  "3,9999,,511,9999,0,0\n"));
+}
+
+void TraceTest::badLineInAFileNamesTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFile(dir, QStringLiteral("bad.txt"), "511\n512\n# fine\n5x\n513\n");
+    QVERIFY(!path.isEmpty());
+
+    const Run run = runTrace({"replay", "--sensitivity", "40", path});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(QString::fromLocal8Bit(run.err),
+             "kestrin-trace: " + path + ":4: not a sample, \"-\", \"error\" or a comment: \"5x\"; nothing replayed\n");
+    QCOMPARE(run.out, QByteArray());
+}
+
+void TraceTest::recordForSomeSeconds()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray counting = "# counts up by one per slot\n";
+    for (int value = 1000; value < 1400; ++value)
+        counting += QByteArray::number(value) + '\n';
+    const QString scriptPath = writeFile(dir, QStringLiteral("counting.txt"), counting);
+    QVERIFY(!scriptPath.isEmpty());
+
+    const QString out = dir.filePath(QStringLiteral("recording.txt"));
+    const Run run = runTrace({"record", "--seconds", "2", "--out", out}, QByteArray(),
+                             simulatedSensorEnvironment(scriptPath));
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains("recorded 2.00 s: 200 ticks"), run.err.constData());
+
+    const QStringList lines = recordedSlots(out);
+    QCOMPARE(lines.size(), 200);
+    int samples = 0;
+    uint first = 0;
+    QVERIFY2(isInScriptOrder(lines, samples, first), qPrintable(lines.join(QLatin1Char(' '))));
+    // Reports queue on the device, so a late tick still gets its report;
+    // the open's drain read may have taken the first.
+    QVERIFY2(samples >= 150, qPrintable(QString::number(samples)));
+    QVERIFY2(first <= 1001, qPrintable(QString::number(first)));
+}
+
+void TraceTest::recordUntilInterrupted()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString scriptPath = writeFile(dir, QStringLiteral("quiet.txt"), "511\n");
+    QVERIFY(!scriptPath.isEmpty());
+    const QString out = dir.filePath(QStringLiteral("recording.txt"));
+
+    QProcess process;
+    process.setProcessEnvironment(simulatedSensorEnvironment(scriptPath));
+    process.start(traceBinary(), {"record", "--out", out});
+    QVERIFY(process.waitForStarted(30000));
+    // The progress line comes once a second of ticks is recorded.
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError()).contains("recorded"), 30000);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+
+    const QStringList lines = recordedSlots(out);
+    QVERIFY2(lines.size() >= 100, qPrintable(QString::number(lines.size())));
+    QCOMPARE(lines.count(QStringLiteral("511")) + lines.count(QStringLiteral("-")), lines.size());
+}
+
+void TraceTest::recordWithoutSensor()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // An earlier recording of the same name is not lost.
+    const QByteArray earlier = "# an earlier recording\n511\n-\n512\n";
+    const QString out = writeFile(dir, QStringLiteral("recording.txt"), earlier);
+    QVERIFY(!out.isEmpty());
+    const Run run = runTrace({"record", "--seconds", "1", "--out", out}, QByteArray(),
+                             simulatedSensorEnvironment(QString(), true));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.endsWith("kestrin-trace: no Kestrin sensor could be opened; nothing recorded\n"),
+             run.err.constData());
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
 }
 
 void TraceTest::badInput_data()
@@ -166,15 +327,15 @@ void TraceTest::badInput_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("not a number") << QStringList{"replay"} << QByteArray("511\n# fine\nabc\n")
-        << "kestrin-trace: standard input:3: not a sample: 'abc' (expected 0..65535, '-', 'error' or a '#' comment); nothing replayed";
+        << "kestrin-trace: standard input:3: not a sample, \"-\", \"error\" or a comment: \"abc\"; nothing replayed";
     QTest::newRow("negative") << QStringList{"replay"} << QByteArray("511\n-4\n")
-        << "kestrin-trace: standard input:2: negative sample '-4' (samples are 0..65535); nothing replayed";
+        << "kestrin-trace: standard input:2: not a sample, \"-\", \"error\" or a comment: \"-4\"; nothing replayed";
     QTest::newRow("above 65535") << QStringList{"replay"} << QByteArray("65535\n65536\n")
-        << "kestrin-trace: standard input:2: sample 65536 above 65535; nothing replayed";
+        << "kestrin-trace: standard input:2: sample out of range 0..65535: 65536; nothing replayed";
     QTest::newRow("far above 65535") << QStringList{"replay"} << QByteArray("99999999999999999999999\n")
-        << "kestrin-trace: standard input:1: sample 99999999999999999999999 above 65535; nothing replayed";
+        << "kestrin-trace: standard input:1: sample out of range 0..65535: 99999999999999999999999; nothing replayed";
     QTest::newRow("a fraction") << QStringList{"replay"} << QByteArray("511.5\n")
-        << "kestrin-trace: standard input:1: not a sample: '511.5' (expected 0..65535, '-', 'error' or a '#' comment); nothing replayed";
+        << "kestrin-trace: standard input:1: not a sample, \"-\", \"error\" or a comment: \"511.5\"; nothing replayed";
     QTest::newRow("missing file") << QStringList{"replay", "no-such-script.txt"} << QByteArray()
         << "kestrin-trace: cannot read 'no-such-script.txt': No such file or directory";
     QTest::newRow("unknown option") << QStringList{"replay", "--speed", "3"} << QByteArray("511\n")

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -136,21 +138,19 @@ int runReplay(int argc, char **argv)
             settings.holdWindow = static_cast<std::int32_t>(number);
     }
 
-    std::FILE *in = stdin;
-    std::string sourceName = "standard input";
+    std::vector<simscript::Line> slots;
+    bool read;
+    // The whole script is checked before the first row is written.
     if (havePath && path != "-") {
-        in = std::fopen(path.c_str(), "r");
+        std::ifstream in(path);
         if (!in) {
             std::fprintf(stderr, "kestrin-trace: cannot read '%s': %s\n", path.c_str(), std::strerror(errno));
             return ExitUsage;
         }
-        sourceName = path;
+        read = readScript(in, path, slots, error);
+    } else {
+        read = readScript(std::cin, "standard input", slots, error);
     }
-    // The whole script is checked before the first row is written.
-    std::vector<ScriptSlot> slots;
-    const bool read = readScript(in, sourceName, slots, error);
-    if (in != stdin)
-        std::fclose(in);
     if (!read) {
         std::fprintf(stderr, "kestrin-trace: %s; nothing replayed\n", error.c_str());
         return ExitUsage;

@@ -69,21 +69,19 @@ public:
     void readOneTick()
     {
         unsigned int value = 0;
-        ScriptSlot slot;
         switch (device.readUSB(value)) {
         case SensorDevice::ReadSample:
-            slot = ScriptSlot{ScriptSlot::Sample, value};
+            std::fprintf(out, "%u\n", value);
             ++samples;
             break;
         case SensorDevice::ReadError:
-            slot = ScriptSlot{ScriptSlot::ReadError, 0};
+            std::fputs("error\n", out);
             break;
         default:
-            slot = ScriptSlot{ScriptSlot::NoReport, 0};
+            // Nothing waiting, or a report too short to carry a sample.
+            std::fputs("-\n", out);
             break;
         }
-        std::fputs(formatScriptSlot(slot).c_str(), out);
-        std::fputc('\n', out);
         ++ticks;
         if (ticks % 100 == 0) {
             std::fflush(out);
@@ -119,25 +117,27 @@ int recordSensor(int argc, char **argv, const RecordSettings &settings)
     // The per-read lines of the device would bury the progress line.
     QLoggingCategory::setFilterRules(QStringLiteral("kestrin.sensor.read=false"));
 
+    SensorDevice device;
+    device.initUSB();
+    if (device.openUSB() != 0) {
+        device.closeUSB();
+        std::fprintf(stderr, "kestrin-trace: no Kestrin sensor could be opened; nothing recorded\n");
+        return ExitFailure;
+    }
+
+    // Only now is the output file emptied: without a sensor an earlier
+    // recording of the same name stays as it was.
     std::FILE *out = stdout;
     const std::string outName = settings.outPath.empty() ? "standard output" : settings.outPath;
     if (!settings.outPath.empty()) {
         out = std::fopen(settings.outPath.c_str(), "w");
         if (!out) {
+            const int error = errno;
+            device.closeUSB();
             std::fprintf(stderr, "kestrin-trace: cannot write '%s': %s\n", settings.outPath.c_str(),
-                         std::strerror(errno));
+                         std::strerror(error));
             return ExitUsage;
         }
-    }
-
-    SensorDevice device;
-    device.initUSB();
-    if (device.openUSB() != 0) {
-        device.closeUSB();
-        if (out != stdout)
-            std::fclose(out);
-        std::fprintf(stderr, "kestrin-trace: no Kestrin sensor could be opened; nothing recorded\n");
-        return ExitFailure;
     }
 
     catchStopSignals();

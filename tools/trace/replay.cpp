@@ -2,43 +2,23 @@
 
 #include "detect/detection.h"
 
-bool readScript(std::FILE *in, const std::string &sourceName, std::vector<ScriptSlot> &slots, std::string &error)
+bool readScript(std::istream &in, const std::string &sourceName, std::vector<simscript::Line> &slots, std::string &error)
 {
-    std::string line;
-    long lineNumber = 0;
-    bool atEnd = false;
-    while (!atEnd) {
-        line.clear();
-        int c;
-        while ((c = std::fgetc(in)) != EOF && c != '\n')
-            line.push_back(static_cast<char>(c));
-        if (c == EOF) {
-            if (std::ferror(in)) {
-                error = sourceName + ": read error after line " + std::to_string(lineNumber);
-                return false;
-            }
-            atEnd = true;
-            if (line.empty())
-                break;
-        }
-        ++lineNumber;
-        ScriptSlot slot;
-        std::string why;
-        switch (parseScriptLine(line, slot, why)) {
-        case ScriptLineKind::Slot:
-            slots.push_back(slot);
-            break;
-        case ScriptLineKind::Skip:
-            break;
-        case ScriptLineKind::Bad:
-            error = sourceName + ":" + std::to_string(lineNumber) + ": " + why;
-            return false;
-        }
+    simscript::Script script = simscript::parseScript(in);
+    if (in.bad()) {
+        error = sourceName + ": read error";
+        return false;
     }
+    if (!script.problems.empty()) {
+        const simscript::Problem &first = script.problems.front();
+        error = sourceName + ":" + std::to_string(first.lineNumber) + ": " + first.reason;
+        return false;
+    }
+    slots = std::move(script.slotLines);
     return true;
 }
 
-ReplaySummary replaySlots(const std::vector<ScriptSlot> &slots, const ReplaySettings &settings, std::FILE *out)
+ReplaySummary replaySlots(const std::vector<simscript::Line> &slots, const ReplaySettings &settings, std::FILE *out)
 {
     disarmDetector();
     MotionDetector detector;
@@ -46,10 +26,10 @@ ReplaySummary replaySlots(const std::vector<ScriptSlot> &slots, const ReplaySett
     ReplaySummary summary;
 
     std::fputs("tick,raw,filtered,baseline,output,motion,alert\n", out);
-    for (const ScriptSlot &slot : slots) {
+    for (const simscript::Line &slot : slots) {
         const long tick = ++summary.ticks;
         bool alert = false;
-        if (slot.kind == ScriptSlot::Sample) {
+        if (slot.kind == simscript::Line::Sample) {
             const DetectionStep step = detector.detect(slot.value, settings.sensitivity, settings.trigLevel);
             if (alertDue(step, holdCount) && settings.alertsEnabled) {
                 // What the dispatch does past the master switch.

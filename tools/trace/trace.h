@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <istream>
 #include <string>
 #include <vector>
 
-#include "scriptformat.h"
+#include "simscript.h"
 
 // The exit codes of kestrin-trace.
 enum TraceExit { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
@@ -30,11 +31,11 @@ struct ReplaySummary
 
 // Runs the slots through a fresh detector, one poll tick each, and writes
 // the CSV rows (header first) to out.
-ReplaySummary replaySlots(const std::vector<ScriptSlot> &slots, const ReplaySettings &settings, std::FILE *out);
+ReplaySummary replaySlots(const std::vector<simscript::Line> &slots, const ReplaySettings &settings, std::FILE *out);
 
-// Reads a whole script. On a bad line or an unreadable source, returns
-// false with a message that names the source and the line.
-bool readScript(std::FILE *in, const std::string &sourceName, std::vector<ScriptSlot> &slots, std::string &error);
+// Reads a whole script. On a bad line, returns false with a message that
+// names the source and the line.
+bool readScript(std::istream &in, const std::string &sourceName, std::vector<simscript::Line> &slots, std::string &error);
 
 struct RecordSettings
 {

@@ -16,6 +16,8 @@
 #
 # The build folder comes from the first argument or from KESTRIN_BINARY_DIR.
 
+# No "cmd | grep -q" here: with pipefail, grep's early exit can fail the
+# pipeline through SIGPIPE.
 set -eu -o pipefail
 
 DT_NAME=$(basename "${0%.sh}")
@@ -25,6 +27,7 @@ if [[ -z "$DT_BINARY_DIR" ]]; then
     exit 2
 fi
 DT_BINARY_DIR=$(cd "$DT_BINARY_DIR" && pwd)
+DT_SOURCE_DIR=${KESTRIN_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)}
 KESTRIN_BIN=$DT_BINARY_DIR/kestrin-control
 ARTIFACTS=$DT_BINARY_DIR/artifacts
 APP_TITLE="Talvo Kestrin Control Panel"
@@ -47,7 +50,9 @@ fi
 for tool in xdotool xprop xwininfo wmctrl import convert python3; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing; 'scripts/deps.sh test' installs it" >&2; exit 1; }
 done
-[[ -x "$KESTRIN_BIN" ]] || { echo "FAIL: no app binary at $KESTRIN_BIN (build first)" >&2; exit 1; }
+for f in "$KESTRIN_BIN" "$DT_BINARY_DIR/libkestrin-simsensor.so"; do
+    [[ -e "$f" ]] || { echo "FAIL: $f is missing (build first)" >&2; exit 1; }
+done
 
 mkdir -p "$ARTIFACTS"
 DT_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kestrin-desktop.XXXXXX")
@@ -111,11 +116,13 @@ dt_kill_all() {
 dt_cleanup() {
     local rc=$?
     trap - EXIT INT TERM HUP
+    # A reader of our output that has gone away must not stop the clean-up.
+    trap '' PIPE
     if [[ -n "${DT_PULSE_DIR:-}" ]]; then
         XDG_RUNTIME_DIR=$DT_PULSE_DIR/run HOME=$DT_PULSE_DIR/home pulseaudio --kill 2>/dev/null || true
     fi
     dt_kill_all
-    [[ -n "${DT_WATCHDOG:-}" ]] && kill "$DT_WATCHDOG" 2>/dev/null
+    [[ -z "${DT_WATCHDOG:-}" ]] || kill -KILL "$DT_WATCHDOG" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$DT_TMP"
     exit "$rc"
@@ -125,18 +132,28 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# Should this shell be killed outright (a test timeout), the watchdog still
-# takes down what it started.
+# Should this shell be killed outright (a test timeout, a kill of its
+# process group or tree), the watchdog still takes down what it started. It
+# runs detached: its own session, its parent gone, so no kill aimed at the
+# test reaches it.
+dt_watchdog() {
+    trap '' INT HUP PIPE TERM
+    echo "$BASHPID" >"$DT_TMP/watchdog.pid"
+    while [[ -e /proc/$1 ]] && ! dt_gone "$1"; do sleep 1; done
+    dt_kill_all
+    rm -rf "$DT_TMP"
+}
 dt_start_watchdog() {
-    local shell_pid=$$
-    (
-        trap '' INT HUP
-        trap 'exit 0' TERM
-        while [[ -e /proc/$shell_pid ]] && ! dt_gone "$shell_pid"; do sleep 1; done
-        dt_kill_all
-        rm -rf "$DT_TMP"
-    ) </dev/null >/dev/null 2>&1 &
-    DT_WATCHDOG=$!
+    export -f dt_watchdog dt_gone dt_group_gone dt_kill_all
+    export DT_TMP DT_GROUPS DT_PIDS
+    # shellcheck disable=SC2016 # $1 is for the inner shell
+    (setsid bash -c 'dt_watchdog "$1"' watchdog $$ </dev/null >/dev/null 2>&1 &)
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [[ -s "$DT_TMP/watchdog.pid" ]] && break
+        sleep 0.05
+    done
+    DT_WATCHDOG=$(cat "$DT_TMP/watchdog.pid" 2>/dev/null) || DT_WATCHDOG=
 }
 dt_start_watchdog
 
@@ -156,6 +173,11 @@ dt_spawn() {
 # artifacts folder and ends the test.
 fail() {
     echo "FAIL: $*" >&2
+    local i where=
+    for ((i = 1; i < ${#FUNCNAME[@]}; i++)); do
+        where+=" ${FUNCNAME[i]}@${BASH_SOURCE[i]##*/}:${BASH_LINENO[i - 1]}"
+    done
+    echo "  at:$where" >&2
     if [[ -n "${DISPLAY:-}" ]]; then
         import -window root "$ARTIFACTS/$DT_NAME-failure.png" 2>/dev/null &&
             echo "  screen at failure: $ARTIFACTS/$DT_NAME-failure.png" >&2
@@ -167,6 +189,9 @@ fail() {
     fi
     exit 1
 }
+
+# not COMMAND...: succeeds when COMMAND fails (for wait_for).
+not() { ! "$@"; }
 
 # wait_for SECONDS DESCRIPTION COMMAND...: polls COMMAND until it succeeds.
 wait_for() {
@@ -197,7 +222,8 @@ EOF
 }
 
 dt_tray_owned() { [[ $(selection_owner _NET_SYSTEM_TRAY_S0) != 0x0 ]]; }
-dt_workarea_ready() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= $WORKAREA"; }
+dt_workarea_is() { [[ "$(xprop -root _NET_WORKAREA 2>/dev/null)," == *"= $1,"* ]]; }
+dt_workarea_ready() { dt_workarea_is "$WORKAREA"; }
 
 DT_OPENBOX_RC_EMPTY_KEYBOARD=0
 DT_SOUND=0
@@ -240,10 +266,24 @@ desktop_start() {
     fi
     HOME=$wm/home XDG_CONFIG_HOME=$wm/config dt_spawn "$DT_TMP/openbox.log" openbox --sm-disable
     wait_for "$DT_TIMEOUT" "openbox to manage the screen (wmctrl -m)" wmctrl -m
+    wait_for "$DT_TIMEOUT" "openbox to publish the whole screen as _NET_WORKAREA" dt_workarea_is "0, 0, $SCREEN_W, $SCREEN_H"
 
-    dt_spawn "$DT_TMP/trayer.log" trayer --edge bottom --align right --widthtype request \
-        --height 40 --SetDockType true --SetPartialStrut true
-    wait_for "$DT_TIMEOUT" "trayer to own _NET_SYSTEM_TRAY_S0" dt_tray_owned
+    # Now and then, on a busy machine, openbox misses the tray's panel
+    # window and leaves it unmanaged, so its strut never counts: start the
+    # tray host again then.
+    local attempt trayer_pgid
+    for attempt in 1 2 3; do
+        dt_spawn "$DT_TMP/trayer.log" trayer --edge bottom --align right --widthtype request \
+            --height 40 --SetDockType true --SetPartialStrut true
+        trayer_pgid=$(tail -n 1 "$DT_GROUPS")
+        wait_for "$DT_TIMEOUT" "trayer to own _NET_SYSTEM_TRAY_S0" dt_tray_owned
+        deadline=$((SECONDS + 10))
+        until dt_workarea_ready || ((SECONDS >= deadline)); do sleep 0.1; done
+        dt_workarea_ready && break
+        dt_log "trayer's strut did not count (attempt $attempt); starting it again"
+        kill -KILL -- "-$trayer_pgid" 2>/dev/null || true
+        wait_for "$DT_TIMEOUT" "the old trayer to let go of _NET_SYSTEM_TRAY_S0" not dt_tray_owned
+    done
     wait_for "$DT_TIMEOUT" "_NET_WORKAREA = $WORKAREA (the tray's strut)" dt_workarea_ready
 
     if ((DT_SOUND)); then
@@ -269,23 +309,41 @@ dt_start_pulse() {
     cat "$pidfile" >>"$DT_PIDS"
     wait_for "$DT_TIMEOUT" "the null sink $SINK" dt_sink_ready
 }
-dt_sink_ready() { pactl list short sinks | grep -q "$SINK"; }
+dt_sink_ready() { [[ $(pactl list short sinks 2>/dev/null) == *"$SINK"* ]]; }
 
-# Writes the app's settings file: app_settings key=value...
+# app_settings [key=value...]: writes the app's settings file, the panel's
+# defaults but for the keys given.
+APP_SETTINGS_DEFAULTS=(alertEnabled=true popupEnabled=true soundEnabled=false windowSwitchEnabled=false
+    userPopupLocation=1 popupOpacity=60 popupSize=20 userPopupImage=0 kestrinSensitivity=25
+    kestrinTrigLevel=50 alertHoldWindow=10 popupDisplayTime=3)
 app_settings() {
+    local setting given
     mkdir -p "$(dirname "$APP_SETTINGS_FILE")"
     {
         echo "[General]"
-        printf '%s\n' "$@"
+        for setting in "${APP_SETTINGS_DEFAULTS[@]}"; do
+            for given in "$@"; do
+                [[ ${given%%=*} == "${setting%%=*}" ]] && setting=$given
+            done
+            echo "$setting"
+        done
     } >"$APP_SETTINGS_FILE"
 }
 
 # app_start [VAR=value...]: starts the app with its output in APP_LOG.
+# The app always talks to the simulated sensor, so a real Kestrin on the
+# test machine changes nothing: absent, unless KESTRIN_SIM_SCRIPT=FILE is
+# given.
 app_start() {
+    local sensor=(KESTRIN_SIM_ABSENT=1) arg
+    for arg in "$@"; do
+        [[ $arg == KESTRIN_SIM_SCRIPT=* ]] && sensor=(KESTRIN_SIM_ABSENT=0)
+    done
     APP_RUNS=$((APP_RUNS + 1))
     echo "--- run $APP_RUNS" >>"$APP_LOG"
     HOME=$APP_HOME XDG_CONFIG_HOME=$APP_CONFIG XDG_DATA_HOME=$APP_DATA XDG_RUNTIME_DIR=$APP_RUNTIME \
-        dt_spawn "$APP_LOG" env "$@" "$KESTRIN_BIN"
+        KESTRIN_BUILD_DIR=$DT_BINARY_DIR \
+        dt_spawn "$APP_LOG" env "${sensor[@]}" "$@" "$DT_SOURCE_DIR/scripts/run-simulated.sh"
     APP_PID=$DT_LAST_PID
     APP_STATUS=
     dt_log "app started, pid $APP_PID"
@@ -299,6 +357,8 @@ app_wait_exit() {
     wait_for "$seconds" "the app (pid $APP_PID) to end" dt_gone "$APP_PID"
     APP_STATUS=0
     wait "$APP_PID" || APP_STATUS=$?
+    # Its group is gone; the number may come back for someone else's.
+    sed -i "/^$APP_PID\$/d" "$DT_GROUPS"
     dt_log "app ended with code $APP_STATUS"
 }
 
@@ -342,7 +402,7 @@ has_ancestor_class() {
     local w=$1 class=$2 root
     root=$(xwininfo -root | awk '/Window id:/ { print $4; exit }')
     while w=$(parent_window "$w") && [[ -n "$w" && "$w" != 0x0 && "$w" != "$root" ]]; do
-        wm_class "$w" | grep -q "\"$class\"" && return 0
+        [[ $(wm_class "$w") == *"\"$class\""* ]] && return 0
     done
     return 1
 }
@@ -359,9 +419,19 @@ tray_icon_window() {
     return 1
 }
 
+pointer_at() { [[ $(xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ') == "$1 $2 " ]]; }
+
+# pointer_to X Y: moves the pointer and waits until it is there. (xdotool's
+# own --sync waits for a motion event, which never comes when the pointer
+# is already in place.)
+pointer_to() {
+    xdotool mousemove "$1" "$2"
+    wait_for "$DT_TIMEOUT" "the pointer at ($1, $2)" pointer_at "$1" "$2"
+}
+
 # click_at X Y [BUTTON]: a click at absolute screen coordinates.
 click_at() {
-    xdotool mousemove --sync "$1" "$2"
+    pointer_to "$1" "$2"
     xdotool click "${3:-1}"
 }
 
@@ -400,7 +470,7 @@ screenshot() {
 app_window_of_type() {
     local w
     for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
-        if prop "$w" _NET_WM_WINDOW_TYPE | grep -q "$1"; then
+        if [[ $(prop "$w" _NET_WM_WINDOW_TYPE) == *"$1"* ]]; then
             printf '0x%x\n' "$w"
             return 0
         fi
@@ -414,21 +484,152 @@ images_equal() { compare -metric AE "$1" "$2" null: >/dev/null 2>&1; }
 # colour_count FILE: the number of distinct colours in a picture.
 colour_count() { identify -format '%k' "$1"; }
 
-# screenshot_settled NAME WID: waits until the window looks drawn (two
-# captures a moment apart are the same and show more than a blank fill),
-# then keeps that capture as ARTIFACTS/NAME.png.
+# screenshot_settled NAME WID [--moving]: waits until the window looks
+# drawn, then keeps a capture as ARTIFACTS/NAME.png. Drawn means: more than
+# a blank fill, and two captures a moment apart are the same; with
+# --moving (a live plot on it) two captures in a row that are not blank.
 screenshot_settled() {
-    local name=$1 win=$2 prev=$DT_TMP/settle-prev.png out=$ARTIFACTS/$1.png
+    local name=$1 win=$2 moving=${3:-} prev=$DT_TMP/settle-prev.png out=$ARTIFACTS/$1.png
     local deadline=$((SECONDS + DT_TIMEOUT))
     screenshot "$name" "$win" 2>/dev/null
     while :; do
         cp "$out" "$prev"
         sleep 0.3
         screenshot "$name" "$win" 2>/dev/null
-        if images_equal "$prev" "$out" && (($(colour_count "$out") > 16)); then
-            break
+        if (($(colour_count "$prev") > 16 && $(colour_count "$out") > 16)); then
+            [[ -n "$moving" ]] && break
+            images_equal "$prev" "$out" && break
         fi
         ((SECONDS < deadline)) || fail "window $win did not settle into a drawn picture for $name"
     done
     dt_log "screenshot $out"
+}
+
+# The bottom button row spans the window: OK, Cancel and End Program in
+# three equal columns, their centres 21 pixels above the bottom edge.
+click_bottom_button() {
+    local x y w h col
+    case $2 in
+        ok) col=1 ;;
+        cancel) col=3 ;;
+        end) col=5 ;;
+        *) echo "click_bottom_button: unknown button $2" >&2; exit 2 ;;
+    esac
+    read -r x y w h < <(geometry "$1")
+    click_at $((x + w * col / 6)) $((y + h - 21))
+}
+
+tray_menu_window() { app_window_of_type _NET_WM_WINDOW_TYPE_POPUP_MENU; }
+
+# tray_menu_open: opens the tray icon's menu with a right click and prints
+# the menu's window.
+tray_menu_open() {
+    local icon i
+    icon=$(tray_icon_window) || fail "no tray icon of the app inside trayer"
+    click_window_centre "$icon" 3
+    # Once a menu entry has been picked with the keyboard, Qt lets the next
+    # right click on the tray icon pass without a menu; the second opens it.
+    for ((i = 0; i < 30; i++)); do
+        tray_menu_window >/dev/null && break
+        sleep 0.1
+    done
+    tray_menu_window >/dev/null || click_window_centre "$icon" 3
+    wait_for "$DT_TIMEOUT" "the tray menu (a _NET_WM_WINDOW_TYPE_POPUP_MENU window)" tray_menu_window
+    tray_menu_window
+}
+
+# tray_menu_pick N: opens the tray icon's menu and picks its N-th entry
+# (1 "&Settings", 2 "&Quit") with the keyboard.
+tray_menu_pick() {
+    local keys=() i
+    tray_menu_open >/dev/null
+    for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    xdotool key "${keys[@]}" Return
+}
+
+# double_click_window_centre WID
+double_click_window_centre() {
+    local x y w h
+    read -r x y w h < <(geometry "$1")
+    pointer_to $((x + w / 2)) $((y + h / 2))
+    xdotool click --repeat 2 --delay 100 1
+}
+
+# Is the window the one the window manager has activated?
+is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$(($1))" ]]; }
+
+# The panel's pages start at (12, 36) inside the window (grid margin, tab
+# bar and frame); their widgets have fixed positions on the page.
+PAGE_X=12
+PAGE_Y=36
+
+# click_page WID X Y: a click at a point of the shown page.
+click_page() { click_in "$1" $((PAGE_X + $2)) $((PAGE_Y + $3)); }
+
+# "Test Indicator" (page "Settings", 10, 290, 171 x 31).
+click_test_indicator() { click_page "$1" 95 305; }
+
+# The "Advanced" tab.
+show_advanced_page() { click_in "$1" 127 22; }
+
+# The notification popup: the app's window that stays on top.
+popup_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
+        if [[ $(prop "$w" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]]; then
+            printf '0x%x\n' "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# pixel_rgb FILE X Y: prints "R G B" (0..255) of one pixel.
+pixel_rgb() {
+    convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+        sed -n '2s/.*#\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\)\([0-9A-Fa-f]\{2\}\).*/\1 \2 \3/p' |
+        { read -r r g b; echo $((16#$r)) $((16#$g)) $((16#$b)); }
+}
+
+# sim_script FILE ROW...: writes a simulated sensor script. Each row is
+# "SECONDS quiet" (511 with a little noise) or "SECONDS VALUE" (a steady
+# value); one line per 10 ms. After the last line the last one repeats.
+sim_script() {
+    local file=$1
+    shift
+    : >"$file"
+    local row
+    for row in "$@"; do
+        read -r seconds what <<<"$row"
+        awk -v n=$((seconds * 100)) -v what="$what" 'BEGIN {
+            srand(7)
+            for (i = 0; i < n; i++)
+                print (what == "quiet") ? 508 + int(rand() * 7) : what
+        }' >>"$file"
+    done
+}
+
+# Is a recording client attached to the null sink's monitor?
+dt_recording() { [[ $(pactl list short source-outputs 2>/dev/null) == *[0-9]* ]]; }
+
+# peak FILE: the largest sample value in a raw recording (s16le).
+peak() {
+    python3 - "$1" <<'PY'
+import array, sys
+data = open(sys.argv[1], "rb").read()
+samples = array.array("h", data[: len(data) // 2 * 2])
+print(max((abs(s) for s in samples), default=0))
+PY
+}
+
+# loud FILE: the recording holds a sound, not just silence or noise.
+loud() { (($(peak "$1") > 3000)); }
+
+# record_sink FILE: records the null sink's monitor into FILE (raw s16le,
+# 22050 Hz, mono) until the test ends.
+record_sink() {
+    command -v parec >/dev/null || fail "parec is missing; 'scripts/deps.sh test' installs it"
+    : >"$1"
+    dt_spawn "$1" parec -d "$SINK.monitor" --raw --format=s16le --rate=22050 --channels=1 --latency-msec=20
+    wait_for "$DT_TIMEOUT" "parec to attach to $SINK.monitor" dt_recording
 }
