@@ -5,12 +5,17 @@
 #include "app/mainwindow.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSlider>
+#include <QTimer>
+#include <QVector>
 
 #include <qcustomplot.h>
 
+#include "detect/liveframe.h"
 #include "detect/plotstate.h"
 #include "panel/ui_mainwindow.h"
+#include "sensor/kestrinmanager.h"
 
 namespace {
 
@@ -26,8 +31,58 @@ constexpr double windowKeys = 500.0;
 // scrolls smoothly: at the 10 ms poll clock, one redraw in four ticks is
 // 25 frames a second.
 constexpr int ticksPerFrame = 4;
+constexpr int frameMs = ticksPerFrame * KestrinManager::PollIntervalMs;
+
+// The readouts beside the plot take each tick's value at once but are put
+// on the screen with the plot's frames (detect/readout.cpp).
+QVector<QPointer<QWidget>> heldWidgets;
+
+// Ticks that were not drawn are drawn by this one frame later, in case no
+// further tick comes (the sensor went away): nothing stale stays on the
+// screen. At the regular clock the next frame comes first and stops it.
+QPointer<QTimer> lateFrame;
+
+// The two graphs of the band, looked up once: the plot owns them.
+QCPGraph *bandGraph = nullptr;
+QCPGraph *mirrorGraph = nullptr;
+
+void releaseHeldWidgets()
+{
+    for (const QPointer<QWidget> &widget : qAsConst(heldWidgets))
+        if (widget)
+            widget->setUpdatesEnabled(true);
+    heldWidgets.clear();
+}
+
+// Nothing of the live view can be seen: the first tick seen again draws.
+void skipFrames()
+{
+    if (!heldWidgets.isEmpty())
+        releaseHeldWidgets();
+    if (lateFrame && lateFrame->isActive())
+        lateFrame->stop();
+    plotState.ticksSinceDraw = ticksPerFrame;
+}
+
+void drawFrame(QCustomPlot *plot)
+{
+    if (lateFrame)
+        lateFrame->stop();
+    plotState.ticksSinceDraw = 0;
+    releaseHeldWidgets();
+    if (plotState.plotRunning)
+        plot->replot(QCustomPlot::rpRefreshHint);
+}
 
 } // namespace
+
+void holdUntilFrame(QWidget *widget)
+{
+    if (!widget->isVisible() || !widget->updatesEnabled())
+        return;
+    widget->setUpdatesEnabled(false);
+    heldWidgets.append(widget);
+}
 
 const PlotState &currentPlotState()
 {
@@ -38,6 +93,9 @@ void MainWindow::setupPlot()
 {
     QCustomPlot *plot = ui->customPlot;
 
+    // The legend stays hidden; without items it is not laid out on every
+    // redraw either.
+    plot->setAutoAddPlottableToLegend(false);
     plot->addGraph();
     plot->graph(0)->setPen(QPen(Qt::blue));
     plot->graph(0)->setBrush(QBrush(QColor(61, 133, 198, 255)));
@@ -45,8 +103,17 @@ void MainWindow::setupPlot()
     plot->addGraph();
     plot->graph(1)->setPen(QPen(Qt::blue));
     plot->graph(0)->setChannelFillGraph(plot->graph(1));
+    bandGraph = plot->graph(0);
+    mirrorGraph = plot->graph(1);
 
     plot->setBackground(QBrush(Qt::gray));
+    // Each paint covers the whole plot with that solid background, so what
+    // lies under it (page, tab frame, window) need not be drawn first.
+    plot->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The overlay layer only ever holds a selection rectangle, which this
+    // plot never shows: sharing the buffer below saves clearing and
+    // blending a second image on every redraw.
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     plot->axisRect(0)->setupFullAxesBox(false);
     plot->yAxis->setRange(0, 1023);
     // The default ticker keeps the tick marks; only their labels go.
@@ -59,6 +126,16 @@ void MainWindow::setupPlot()
     plotState.lowerTrigLine->setPen(QPen(Qt::black));
 
     plotState.ticksSinceDraw = ticksPerFrame;
+
+    lateFrame = new QTimer(plot);
+    lateFrame->setSingleShot(true);
+    lateFrame->setInterval(frameMs);
+    connect(lateFrame, &QTimer::timeout, this, [this] {
+        if (ui->customPlot->isVisible() && !isMinimized())
+            drawFrame(ui->customPlot);
+        else
+            skipFrames();
+    });
 }
 
 void MainWindow::realtimeDataSlot(uint baseline, uint output)
@@ -71,11 +148,11 @@ void MainWindow::realtimeDataSlot(uint baseline, uint output)
     const double key = plotState.sampleKey;
     const double oldest = key - windowKeys;
 
-    plot->graph(0)->addData(key, value);
-    plot->graph(1)->addData(key, base - (value - base));
+    bandGraph->addData(key, value);
+    mirrorGraph->addData(key, base - (value - base));
     // Keys left of the window are never shown again.
-    plot->graph(0)->data()->removeBefore(oldest);
-    plot->graph(1)->data()->removeBefore(oldest);
+    bandGraph->data()->removeBefore(oldest);
+    mirrorGraph->data()->removeBefore(oldest);
 
     plot->xAxis->setRange(oldest, windowKeys, Qt::AlignLeft);
 
@@ -85,18 +162,19 @@ void MainWindow::realtimeDataSlot(uint baseline, uint output)
     plotState.lowerTrigLine->start->setCoords(oldest, base - d);
     plotState.lowerTrigLine->end->setCoords(key, base - d);
 
-    if (!plotState.plotRunning)
-        return;
     // A hidden or minimised window, or the other page in front, shows
-    // nothing: draw on the first tick on which the plot can be seen.
+    // nothing: draw on the first tick on which the plot can be seen. A
+    // paused plot is not redrawn, but its frames still show the readouts.
     if (!plot->isVisible() || isMinimized()) {
-        plotState.ticksSinceDraw = ticksPerFrame;
+        skipFrames();
         return;
     }
-    if (++plotState.ticksSinceDraw < ticksPerFrame)
+    if (++plotState.ticksSinceDraw < ticksPerFrame) {
+        if (lateFrame && !lateFrame->isActive())
+            lateFrame->start();
         return;
-    plotState.ticksSinceDraw = 0;
-    plot->replot(QCustomPlot::rpRefreshHint);
+    }
+    drawFrame(plot);
 }
 
 void MainWindow::togglePlotRun()

@@ -225,15 +225,16 @@ void BM_TickAdvanced(benchmark::State &state)
 }
 BENCHMARK(BM_TickAdvanced)->Iterations(pacedTicks)->Unit(benchmark::kMillisecond);
 
-// The readouts' part of it: the two LCD displays change on every tick.
+// The readouts' part of it: both values change on every tick and are put
+// on the screen with the live view's frames; the plot is paused, so only
+// its points move.
 void BM_ReadoutsAdvanced(benchmark::State &state)
 {
     Panel &p = panel();
     p.showAdvanced();
-    runPaced(state, [&p] {
-        p.window.ui->USBoutraw->display(QString::number(p.samples.next()));
-        p.window.ui->FilterOut->display(QString::number(p.samples.next()));
-    });
+    p.setRunning(false);
+    runPaced(state, [&p] { p.window.showSensorReadout(511, p.samples.next(), p.samples.next()); });
+    p.setRunning(true);
 }
 BENCHMARK(BM_ReadoutsAdvanced)->Iterations(pacedTicks)->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,229 @@
+// The live view on "Advanced" is drawn in frames: the readouts take every
+// tick's value at once, the plot every tick's point, and the screen shows
+// them at the next frame, with a last frame after the last tick.
+#include <QtTest>
+
+#include <QLCDNumber>
+#include <QTabWidget>
+
+#include <qcustomplot.h>
+
+#include <memory>
+
+#include "app/mainwindow.h"
+#include "detect/plotstate.h"
+#include "panel/ui_mainwindow.h"
+#include "platform/fake/fakeplatform.h"
+
+namespace {
+
+// Records the value each readout had whenever it was painted.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *watched) { watched->installEventFilter(this); }
+
+    QList<double> values;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            values << static_cast<QLCDNumber *>(watched)->value();
+        return false;
+    }
+};
+
+} // namespace
+
+class LiveFramesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void valuesExactEveryTick_data();
+    void valuesExactEveryTick();
+    void lastTickDrawnAfterTicksStop_data();
+    void lastTickDrawnAfterTicksStop();
+    void repaintsCoalesced();
+    void heldReadoutDrawnWhenShownAgain();
+
+private:
+    QLCDNumber *raw() const { return window->ui->USBoutraw; }
+    QLCDNumber *output() const { return window->ui->FilterOut; }
+    QCustomPlot *plot() const { return window->ui->customPlot; }
+    void showAdvanced();
+    void setRunning(bool running);
+    // Ticks with unchanging values until a frame has drawn the plot, so the
+    // next tick falls between frames.
+    void tickToFrame();
+
+    FakePlatform platform;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PaintRecorder> rawPaints;
+    std::unique_ptr<PaintRecorder> outputPaints;
+    int replots = 0;
+    double keyAtReplot = 0;
+};
+
+void LiveFramesTest::initTestCase()
+{
+    window = std::make_unique<MainWindow>();
+    rawPaints = std::make_unique<PaintRecorder>(raw());
+    outputPaints = std::make_unique<PaintRecorder>(output());
+    connect(plot(), &QCustomPlot::afterReplot, this, [this] {
+        ++replots;
+        keyAtReplot = currentPlotState().sampleKey;
+    });
+}
+
+void LiveFramesTest::cleanupTestCase()
+{
+    rawPaints.reset();
+    outputPaints.reset();
+    window.reset();
+}
+
+void LiveFramesTest::init()
+{
+    showAdvanced();
+    setRunning(true);
+    rawPaints->values.clear();
+    outputPaints->values.clear();
+    replots = 0;
+}
+
+void LiveFramesTest::showAdvanced()
+{
+    window->ui->ControlTabs->setCurrentWidget(window->ui->tab_2);
+    window->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+}
+
+void LiveFramesTest::setRunning(bool running)
+{
+    if (currentPlotState().plotRunning != running)
+        QTest::mouseClick(plot(), Qt::LeftButton);
+    QCOMPARE(currentPlotState().plotRunning, running);
+}
+
+void LiveFramesTest::tickToFrame()
+{
+    setRunning(true);
+    const int before = replots;
+    for (int i = 0; i < 8 && replots == before; ++i)
+        window->showSensorReadout(511, 511, 511);
+    QVERIFY(replots > before);
+    QCoreApplication::processEvents();
+}
+
+void LiveFramesTest::valuesExactEveryTick_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("Advanced") << "advanced";
+    QTest::newRow("paused") << "paused";
+    QTest::newRow("Settings page") << "settings";
+    QTest::newRow("hidden") << "hidden";
+}
+
+// Whatever is drawn, each readout reports its tick's value right after the
+// tick, and each tick's point is in the plot.
+void LiveFramesTest::valuesExactEveryTick()
+{
+    QFETCH(QString, view);
+    if (view == "paused")
+        setRunning(false);
+    else if (view == "settings")
+        window->ui->ControlTabs->setCurrentWidget(window->ui->tab);
+    else if (view == "hidden")
+        window->hide();
+    QCoreApplication::processEvents();
+
+    // Repeats, the no-sample value and the pattern of a negative output.
+    const QList<QPair<uint, uint>> ticks{{511, 511}, {517, 511}, {517, 512}, {504, 512}, {9999, 9999},
+                                         {0, 4294966709u}, {0, 4294966709u}, {65535, 0}, {511, 511}};
+    for (const auto &tick : ticks) {
+        const double key = currentPlotState().sampleKey + 1;
+        window->showSensorReadout(511, tick.first, tick.second);
+        QCOMPARE(raw()->value(), double(tick.first));
+        QCOMPARE(output()->value(), double(tick.second));
+        QCOMPARE((plot()->graph(0)->data()->constEnd() - 1)->key, key);
+        QCOMPARE((plot()->graph(0)->data()->constEnd() - 1)->value, double(tick.second));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(raw()->intValue(), 511);
+    QCOMPARE(output()->intValue(), 511);
+}
+
+void LiveFramesTest::lastTickDrawnAfterTicksStop_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::newRow("running") << true;
+    QTest::newRow("paused") << false;
+}
+
+// When ticks stop between frames (the sensor went away), the screen still
+// comes to show the last tick: readouts, and the plot unless paused.
+void LiveFramesTest::lastTickDrawnAfterTicksStop()
+{
+    QFETCH(bool, running);
+    tickToFrame();
+    setRunning(running);
+    rawPaints->values.clear();
+    outputPaints->values.clear();
+    replots = 0;
+
+    window->showSensorReadout(511, 600, 700);
+    const double lastKey = currentPlotState().sampleKey;
+
+    QTRY_VERIFY_WITH_TIMEOUT(!rawPaints->values.isEmpty() && rawPaints->values.last() == 600.0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!outputPaints->values.isEmpty() && outputPaints->values.last() == 700.0, 10000);
+    if (running) {
+        QTRY_COMPARE_WITH_TIMEOUT(replots, 1, 10000);
+        QCOMPARE(keyAtReplot, lastKey);
+    } else {
+        QCOMPARE(replots, 0);
+    }
+}
+
+// A readout whose value changes on every tick is not repainted on every
+// tick: at the 10 ms clock, one frame in four ticks.
+void LiveFramesTest::repaintsCoalesced()
+{
+    tickToFrame();
+    rawPaints->values.clear();
+    const int ticks = 16;
+    for (int i = 1; i <= ticks; ++i) {
+        window->showSensorReadout(511, uint(600 + i), 511);
+        QCoreApplication::processEvents();
+        QCOMPARE(raw()->value(), double(600 + i));
+    }
+    QVERIFY2(rawPaints->values.size() <= ticks / 2, qPrintable(QString::number(rawPaints->values.size())));
+    QVERIFY(!rawPaints->values.isEmpty());
+    // Every frame shows the newest value of its moment.
+    for (double value : qAsConst(rawPaints->values))
+        QVERIFY(value > 600 && value <= 600 + ticks);
+}
+
+// A readout changed just before the window went to the tray is drawn with
+// its newest value when the window is shown again, even with no tick.
+void LiveFramesTest::heldReadoutDrawnWhenShownAgain()
+{
+    tickToFrame();
+    window->showSensorReadout(511, 733, 511);
+    window->hide();
+    QCoreApplication::processEvents();
+    rawPaints->values.clear();
+
+    showAdvanced();
+    QTRY_VERIFY_WITH_TIMEOUT(!rawPaints->values.isEmpty(), 10000);
+    QCOMPARE(rawPaints->values.last(), 733.0);
+}
+
+QTEST_MAIN(LiveFramesTest)
+#include "tst_liveframes.moc"
