@@ -54,12 +54,6 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The panel's widgets go later, with the window's base; none of them
-    // may reach a slot of this half-destroyed window then.
-    const QList<QObject *> children = findChildren<QObject *>();
-    for (QObject *child : children)
-        child->disconnect(this);
-    popupTimer.stop();
     delete popup;
     popup = nullptr;
     delete alertSound;
@@ -143,13 +137,23 @@ void MainWindow::hideToTray()
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
     dragPosition = event->globalPos();
+    dragging = true;
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
+    // A child that took the press hands on the moves it does not want (a
+    // button once the pointer has left it): those are no drag of ours.
+    if (!dragging)
+        return;
     const QPoint g = event->globalPos();
     move(x() + g.x() - dragPosition.x(), y() + g.y() - dragPosition.y());
     dragPosition = g;
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent *)
+{
+    dragging = false;
 }
 
 void MainWindow::closeEvent(QCloseEvent *)

@@ -88,6 +88,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
     // The first paint starts the device notifications where the platform
@@ -110,6 +111,7 @@ public:
     QBasicTimer popupTimer;
     QSound *alertSound = nullptr;
     QPoint dragPosition;
+    bool dragging = false;  // a press reached the window itself, not yet released
     KeyInput keyInput;
 
 private:

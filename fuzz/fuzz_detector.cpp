@@ -11,6 +11,7 @@
 // count was 0.
 
 #include <QCheckBox>
+#include <QCoreApplication>
 
 #include <cstring>
 
@@ -164,5 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     window->popup->hide();
     window->popupTimer.stop();
     platform->keyEvents.clear();
+    // What the event loop would have delivered meanwhile (a popup shown and
+    // hidden posts events); left queued, they would pile up run after run.
+    QCoreApplication::processEvents();
     return 0;
 }

@@ -1,51 +1,42 @@
-// The two readers of sensor scripts, with any bytes as the script: the
-// simulated sensor's (simscript::parseScript) and the trace tool's
-// (readScript, then a replay through the detector).
+// The sensor script reader that the simulated sensor and the trace tool
+// share (simscript), with any bytes as the script: line by line, as a whole
+// script, through the trace tool's readScript and a replay of what it read
+// through the detector with extreme settings.
 //
-// Checked: both readers take every line the same way (slot, skip or bad,
-// and the same sample); samples are within 0..65535; every slot written
-// back as a line reads as the same slot; the simulator's slot lookup past
-// the end repeats the last slot; the replay counts one tick per slot.
+// Checked: samples within 0..65535; a line the way the recorder writes a
+// slot reads back as that slot; the whole-script reader agrees with the
+// line reader, line for line; past the end the last slot repeats; the
+// trace tool refuses exactly the scripts with a bad line, and its replay
+// has one tick per slot and an alert only on motion.
 
+#include <climits>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fuzzsupport.h"
-#include "scriptformat.h"
 #include "simscript.h"
 #include "trace.h"
 
 namespace {
 
-ScriptLineKind kindOf(const simscript::Line &line)
+// The line the recorder writes for a slot.
+std::string recorded(const simscript::Line &line)
 {
     switch (line.kind) {
     case simscript::Line::Sample:
-    case simscript::Line::NoReport:
+        return std::to_string(line.value);
     case simscript::Line::Error:
-        return ScriptLineKind::Slot;
-    case simscript::Line::Skip:
-        return ScriptLineKind::Skip;
-    case simscript::Line::Invalid:
-        break;
+        return "error";
+    default:
+        return "-";
     }
-    return ScriptLineKind::Bad;
 }
 
-bool sameSlot(const simscript::Line &a, const ScriptSlot &b)
+bool sameSlot(const simscript::Line &a, const simscript::Line &b)
 {
-    switch (a.kind) {
-    case simscript::Line::Sample:
-        return b.kind == ScriptSlot::Sample && a.value == b.value;
-    case simscript::Line::NoReport:
-        return b.kind == ScriptSlot::NoReport;
-    case simscript::Line::Error:
-        return b.kind == ScriptSlot::ReadError;
-    default:
-        return false;
-    }
+    return a.kind == b.kind && (a.kind != simscript::Line::Sample || a.value == b.value);
 }
 
 std::FILE *sink = nullptr;
@@ -62,70 +53,61 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char *>(data), size);
 
-    // Line by line, both readers agree.
+    // Line by line, as std::getline splits them.
+    std::vector<simscript::Line> slotLines;
+    std::size_t badLines = 0;
     std::size_t start = 0;
-    while (start <= text.size()) {
+    while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(start, end - start);
-        const simscript::Line sim = simscript::parseLine(line);
-        ScriptSlot slot;
-        std::string why;
-        const ScriptLineKind kind = parseScriptLine(line, slot, why);
-        FUZZ_CHECK(kind == kindOf(sim));
-        if (kind == ScriptLineKind::Slot) {
-            FUZZ_CHECK(sameSlot(sim, slot));
-            FUZZ_CHECK(slot.kind != ScriptSlot::Sample || slot.value <= 65535u);
-            ScriptSlot again;
-            FUZZ_CHECK(parseScriptLine(formatScriptSlot(slot), again, why) == ScriptLineKind::Slot);
-            FUZZ_CHECK(again.kind == slot.kind && again.value == slot.value);
-        } else if (kind == ScriptLineKind::Bad) {
-            FUZZ_CHECK(!why.empty() && !sim.reason.empty());
+        const simscript::Line line = simscript::parseLine(text.substr(start, end - start));
+        if (line.isSlot()) {
+            FUZZ_CHECK(line.kind != simscript::Line::Sample || line.value <= 65535u);
+            FUZZ_CHECK(sameSlot(simscript::parseLine(recorded(line)), line));
+            slotLines.push_back(line);
+        } else if (line.kind == simscript::Line::Invalid) {
+            FUZZ_CHECK(!line.reason.empty());
+            ++badLines;
         }
         start = end + 1;
     }
 
-    // The simulator's whole-script reader.
+    // The whole-script reader agrees.
     std::istringstream stream(text);
     const simscript::Script script = simscript::parseScript(stream);
-    for (const simscript::Line &line : script.slotLines)
-        FUZZ_CHECK(line.isSlot() && (line.kind != simscript::Line::Sample || line.value <= 65535u));
-    if (!script.slotLines.empty()) {
-        const simscript::Line last = script.slot(script.slotLines.size() + 1000);
-        FUZZ_CHECK(last.kind == script.slotLines.back().kind && last.value == script.slotLines.back().value);
-    } else {
+    FUZZ_CHECK(script.problems.size() == badLines);
+    FUZZ_CHECK(script.slotLines.size() == slotLines.size());
+    for (std::size_t i = 0; i < slotLines.size(); ++i)
+        FUZZ_CHECK(sameSlot(script.slotLines[i], slotLines[i]));
+    if (!slotLines.empty())
+        FUZZ_CHECK(sameSlot(script.slot(slotLines.size() + 1000), slotLines.back()));
+    else
         FUZZ_CHECK(script.slot(0).kind == simscript::Line::NoReport);
-    }
 
-    // The trace tool's reader and a replay of what it read.
-    std::vector<ScriptSlot> slots;
+    // The trace tool: refuses a script with a bad line, replays the rest.
+    std::istringstream traceStream(text);
+    std::vector<simscript::Line> slots;
     std::string error;
-    std::FILE *in = size > 0 ? fmemopen(const_cast<std::uint8_t *>(data), size, "r") : std::fopen("/dev/null", "r");
-    FUZZ_CHECK(in != nullptr);
-    const bool read = readScript(in, "fuzz", slots, error);
-    std::fclose(in);
-    if (read) {
-        FUZZ_CHECK(script.problems.empty());
-        FUZZ_CHECK(slots.size() == script.slotLines.size());
-        for (std::size_t i = 0; i < slots.size(); ++i)
-            FUZZ_CHECK(sameSlot(script.slotLines[i], slots[i]));
-        ReplaySettings settings;
-        if (!slots.empty() && slots.front().kind == ScriptSlot::Sample) {
-            // Settings from the script itself, the extremes included.
-            const std::uint32_t v = slots.front().value;
-            const std::int32_t choices[] = {INT32_MIN, -1, 0, 1, 50, 100, 360, INT32_MAX};
-            settings.sensitivity = choices[v & 7];
-            settings.trigLevel = choices[(v >> 3) & 7];
-            settings.holdWindow = choices[(v >> 6) & 7];
-            settings.alertsEnabled = (v >> 9) & 1;
-        }
-        const ReplaySummary summary = replaySlots(slots, settings, sink);
-        FUZZ_CHECK(summary.ticks == long(slots.size()));
-        FUZZ_CHECK(summary.alerts <= summary.motionTicks);
-    } else {
+    const bool read = readScript(traceStream, "fuzz", slots, error);
+    FUZZ_CHECK(read == (badLines == 0));
+    if (!read) {
         FUZZ_CHECK(!error.empty());
-        FUZZ_CHECK(!script.problems.empty());
+        return 0;
     }
+    FUZZ_CHECK(slots.size() == slotLines.size());
+    ReplaySettings settings;
+    if (!slots.empty() && slots.front().kind == simscript::Line::Sample) {
+        // Settings from the script itself, the extremes included.
+        const unsigned v = slots.front().value;
+        const std::int32_t choices[] = {INT_MIN, -1, 0, 1, 50, 100, 360, INT_MAX};
+        settings.sensitivity = choices[v & 7];
+        settings.trigLevel = choices[(v >> 3) & 7];
+        settings.holdWindow = choices[(v >> 6) & 7];
+        settings.alertsEnabled = (v >> 9) & 1;
+    }
+    const ReplaySummary summary = replaySlots(slots, settings, sink);
+    FUZZ_CHECK(summary.ticks == long(slots.size()));
+    FUZZ_CHECK(summary.alerts <= summary.motionTicks);
     return 0;
 }

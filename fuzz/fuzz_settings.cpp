@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDial>
 #include <QDir>
 #include <QFile>
@@ -92,5 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     SAME_FIELD(saved, reread, kestrinTrigLevel);
     SAME_FIELD(saved, reread, alertHoldWindow);
     SAME_FIELD(saved, reread, popupDisplayTime);
+    // What the event loop would have delivered meanwhile (the panel's
+    // widgets post events as they change); left queued, they would pile up.
+    QCoreApplication::processEvents();
     return 0;
 }

@@ -101,6 +101,7 @@ int SettingsKeeper::writeValues()
         return 1;
     }
 
+    const QSettings::Status before = status();
     setValue(QStringLiteral("alertEnabled"), QVariant(alertEnabled));
     setValue(QStringLiteral("popupEnabled"), QVariant(popupEnabled));
     setValue(QStringLiteral("soundEnabled"), QVariant(soundEnabled));
@@ -120,10 +121,15 @@ int SettingsKeeper::writeValues()
     // mark every later save as failed too; a fresh view of the same store
     // alone, without the system-wide fallbacks (its open file is shared),
     // writes the pending values and tells the outcome of this save.
+    // A store that writes at each setValue (a registry) reports in the
+    // keeper's status instead, as long as it held no earlier error.
     QSettings flush(fileName(), format());
     flush.sync();
-    if (flush.status() != QSettings::NoError) {
-        qCDebug(lcPanel) << "settings sync fail:" << flush.status();
+    QSettings::Status outcome = flush.status();
+    if (outcome == QSettings::NoError && before == QSettings::NoError)
+        outcome = status();
+    if (outcome != QSettings::NoError) {
+        qCDebug(lcPanel) << "settings sync fail:" << outcome;
         return 1;
     }
     return 0;

@@ -24,7 +24,7 @@ declare -A packages=(
              libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev libxrandr-dev fonts-dejavu-core
              libbenchmark-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick
-            python3 udev dpkg-dev"
+            python3 udev dpkg-dev procps"
     [windows]="g++-mingw-w64-x86-64"
     [wine]="wine64 wine"
     [package]="dpkg-dev lintian desktop-file-utils"

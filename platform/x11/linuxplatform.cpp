@@ -42,7 +42,12 @@ public:
         if (monitor)
             return true;
         monitor = new UdevMonitor(sink, QCoreApplication::instance());
-        return monitor->start();
+        if (monitor->start())
+            return true;
+        // Nothing is watched: say so, and let a later call try again.
+        delete monitor;
+        monitor = nullptr;
+        return false;
     }
 
 private:

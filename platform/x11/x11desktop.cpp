@@ -277,7 +277,20 @@ bool storeModuleName(const std::string &name, char *out, std::size_t size)
 {
     if (name.empty() || size == 0)
         return false;
-    const std::size_t length = std::min({name.size(), moduleNameMaxLength, size - 1});
+    // Names are UTF-8: the cut counts characters, not bytes, and never
+    // splits one (a character starts at every byte that is not 10xxxxxx).
+    auto starts = [&](std::size_t i) { return (static_cast<unsigned char>(name[i]) & 0xC0) != 0x80; };
+    std::size_t length = 0;
+    std::size_t characters = 0;
+    while (length < name.size() && length < size - 1) {
+        if (starts(length) && characters++ == moduleNameMaxLength)
+            break;
+        ++length;
+    }
+    while (length > 0 && length < name.size() && !starts(length))
+        --length;
+    if (length == 0)
+        return false;
     std::memcpy(out, name.data(), length);
     out[length] = '\0';
     return true;

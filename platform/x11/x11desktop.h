@@ -23,7 +23,7 @@ constexpr std::size_t moduleNameMaxLength = 59;
 // process is gone.
 std::string moduleNameOfProcess(long pid);
 
-// Copies name, cut to moduleNameMaxLength characters and to the buffer,
-// NUL-terminated into out. False (out untouched) for an empty name or an
-// empty buffer.
+// Copies name (UTF-8), cut to moduleNameMaxLength characters and to the
+// buffer without splitting a character, NUL-terminated into out. False
+// (out untouched) when not one character fits.
 bool storeModuleName(const std::string &name, char *out, std::size_t size);

@@ -274,6 +274,18 @@ private slots:
         const QPoint press = target->mapToGlobal(target->rect().center());
         sendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton, press);
         QCOMPARE(w->dragPosition, startsDrag ? press : QPoint(10, 10));
+        // Sliding off the child: the moves it passes on drag the window only
+        // when the press was the window's.
+        // (A button takes the first move off it for itself, to let go of its
+        // down state, and passes on the ones after.)
+        const QPoint before = w->pos();
+        sendMouse(target, QEvent::MouseMove, Qt::LeftButton, press + QPoint(200, 150));
+        sendMouse(target, QEvent::MouseMove, Qt::LeftButton, press + QPoint(210, 160));
+        if (startsDrag)
+            QCOMPARE(w->pos(), before + QPoint(210, 160));
+        else
+            QCOMPARE(w->pos(), before);
+        sendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, press + QPoint(210, 160));
         if (auto *button = qobject_cast<QAbstractButton *>(target))
             button->setDown(false);
         if (auto *slider = qobject_cast<QAbstractSlider *>(target))

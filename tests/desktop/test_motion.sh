@@ -9,24 +9,23 @@ source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 desktop_start
 
 # Hold time 5 s (500 ticks). Steps at 3 s, 5 s (inside the hold) and
-# 20 s (long after it, even if the machine is slow to tick).
+# 14 s (well after it, even if the machine is slow to tick); the script
+# plays for 17 s from the sensor's open.
 script=$DT_TMP/steps.txt
-sim_script "$script" "3 quiet" "1 2000" "1 quiet" "1 2000" "14 quiet" "2 2000" "1 quiet"
-app_settings alertEnabled=true popupEnabled=true soundEnabled=false windowSwitchEnabled=false \
-    userPopupLocation=1 popupOpacity=60 popupSize=20 userPopupImage=0 kestrinSensitivity=25 \
-    kestrinTrigLevel=50 alertHoldWindow=5 popupDisplayTime=1
+sim_script "$script" "3 quiet" "1 2000" "1 quiet" "1 2000" "8 quiet" "2 2000" "1 quiet"
+play_seconds=17
+app_settings alertHoldWindow=5 popupDisplayTime=1
+started=$SECONDS
 app_start KESTRIN_SIM_SCRIPT="$script"
 win=$(app_window)
 show_advanced_page "$win"
 
-# Count the popup's showings until the second one has gone, then watch a
-# while longer for a third.
+# Count the popup's showings while the script plays, and a good while after.
 count=0
 shown=0
 popup=
-deadline=$((SECONDS + 120))
-settle_until=
-while ((SECONDS < deadline)); do
+watch_until=$((started + play_seconds + 10))
+while ((SECONDS < watch_until || shown)); do
     [[ -n "$popup" ]] || popup=$(popup_window) || popup=
     if [[ -n "$popup" ]] && is_viewable "$popup"; then
         if ((!shown)); then
@@ -34,14 +33,12 @@ while ((SECONDS < deadline)); do
             shown=1
             dt_log "alert popup $count"
             ((count == 1)) && screenshot panel-advanced-live "$win"
+            ((count <= 2)) || break
         fi
     else
         shown=0
     fi
-    if ((count >= 2 && !shown)); then
-        settle_until=${settle_until:-$((SECONDS + 4))}
-        ((SECONDS >= settle_until)) && break
-    fi
+    ((SECONDS < watch_until + 60)) || fail "the alert popup stayed up for more than a minute"
     sleep 0.05
 done
 app_running || fail "the app ended while the simulated sensor played"

@@ -7,11 +7,6 @@ source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 
 desktop_start
 
-settings() {
-    app_settings alertEnabled=true popupEnabled=true soundEnabled=false windowSwitchEnabled=false \
-        userPopupLocation=1 popupOpacity=60 popupSize=20 kestrinSensitivity=25 kestrinTrigLevel=50 \
-        alertHoldWindow=10 "$@"
-}
 expect_popup_at() {
     local popup=$1 want=$2 why=$3 got
     got=$(geometry "$popup")
@@ -20,7 +15,8 @@ expect_popup_at() {
 
 # --- The sample: held opacity slider, default settings (picture 0, size 20,
 # bottom right of the 1920 x 1040 work area: 269 x 208 at 1651, 832).
-settings userPopupImage=0 popupDisplayTime=3
+# The alert below stays up 5 s.
+app_settings popupDisplayTime=5
 app_start
 win=$(app_window)
 wait_for "$DT_TIMEOUT" "the panel window to be activated" is_active "$win"
@@ -46,23 +42,23 @@ rm -f "$ARTIFACTS/popup-sample-screen.png"
 xdotool mouseup 1
 wait_for "$DT_TIMEOUT" "releasing OpacitySlider to close the sample popup" is_unmapped "$popup"
 
-# --- The alert popup of "Test Indicator": up for popupDisplayTime (3 s),
+# --- The alert popup of "Test Indicator": up for popupDisplayTime (5 s),
 # then gone by itself.
 click_test_indicator "$win"
 wait_for "$DT_TIMEOUT" "the popup after a click on \"Test Indicator\"" popup_window
 popup=$(popup_window)
 expect_popup_at "$popup" "1651 832 269 208" "alert popup with the default settings"
-# A timer fires late, never early: a second into the three it is still up.
-sleep 1
-is_viewable "$popup" || fail "the alert popup closed after less than a second; popupDisplayTime is 3 s"
-wait_for $((DT_TIMEOUT + 3)) "the alert popup to close after popupDisplayTime (3 s)" is_unmapped "$popup"
+# A timer fires late, never early: two seconds into the five it is still up.
+sleep 2
+is_viewable "$popup" || fail "the alert popup closed after less than 2 s; popupDisplayTime is 5 s"
+wait_for $((DT_TIMEOUT + 5)) "the alert popup to close after popupDisplayTime (5 s)" is_unmapped "$popup"
 tray_menu_pick 2
 app_wait_exit
 [[ $APP_STATUS == 0 ]] || fail "Quit should end the app with code 0, got $APP_STATUS"
 
 # --- The round red picture (2): a 208 x 208 window cut to a disc. Presses
 # on its transparent corners go through; a press on the picture hides it.
-settings userPopupImage=2 popupDisplayTime=60
+app_settings userPopupImage=2 popupDisplayTime=60
 app_start
 win=$(app_window)
 wait_for "$DT_TIMEOUT" "the panel window to be activated" is_active "$win"

@@ -39,8 +39,7 @@ for row in "${ways[@]}"; do
     read -ra cmd <<<"$action"
     "${cmd[@]}"
     wait_for "$DT_TIMEOUT" "the hidden window to show again after a $way on the tray icon" is_viewable "$win"
-    # Openbox activates a window it maps; a menu opened before that would
-    # close again when the activation arrives.
+    # Openbox activates a window it maps: the next step starts from there.
     wait_for "$DT_TIMEOUT" "the shown window to be activated" is_active "$win"
 done
 

@@ -15,9 +15,7 @@ script=$DT_TMP/steps.txt
 steps=()
 for _ in $(seq 20); do steps+=("4 quiet" "1 2000"); done
 sim_script "$script" "${steps[@]}" "1 quiet"
-app_settings alertEnabled=true popupEnabled=false soundEnabled=false windowSwitchEnabled=true \
-    userPopupLocation=1 popupOpacity=60 popupSize=20 userPopupImage=0 kestrinSensitivity=25 \
-    kestrinTrigLevel=50 alertHoldWindow=1 popupDisplayTime=1
+app_settings popupEnabled=false windowSwitchEnabled=true alertHoldWindow=1 popupDisplayTime=1
 app_start KESTRIN_SIM_SCRIPT="$script"
 app_window >/dev/null
 

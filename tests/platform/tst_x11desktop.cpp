@@ -82,6 +82,15 @@ void X11DesktopTest::storeModuleName_data()
     QTest::newRow("59 characters") << QByteArray(59, 'a') << 260 << true << QByteArray(59, 'a');
     QTest::newRow("70 characters cut to 59") << QByteArray(70, 'b') << 260 << true << QByteArray(59, 'b');
     QTest::newRow("cut to the buffer") << QByteArray("firefox-esr") << 5 << true << QByteArray("fire");
+    const QByteArray e = QByteArray("\xc3\xa9");   // two bytes, one character
+    const QByteArray euro = QByteArray("\xe2\x82\xac"); // three bytes
+    QTest::newRow("70 two-byte characters cut to 59") << e.repeated(70) << 260 << true << e.repeated(59);
+    QTest::newRow("mixed, 59th character of three bytes")
+        << QByteArray(58, 'c') + euro + "tail" << 260 << true << QByteArray(58, 'c') + euro;
+    QTest::newRow("buffer ends inside a character")
+        << "ab" + euro + "cd" << 5 << true << QByteArray("ab");
+    QTest::newRow("not one character fits") << euro << 3 << false << QByteArray("previous");
+    QTest::newRow("buffer ends after a character") << "ab" + euro + "cd" << 6 << true << "ab" + euro;
     QTest::newRow("empty name") << QByteArray() << 260 << false << QByteArray("previous");
     QTest::newRow("empty buffer") << QByteArray("openbox") << 0 << false << QByteArray("previous");
 }

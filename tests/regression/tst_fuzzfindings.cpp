@@ -31,6 +31,11 @@ private slots:
         const QRect far(1 << 30, 1 << 30, 1920, 1040);
         QTest::newRow("far out, tall") << far << 10 << INT_MAX << 1 << QPoint(1073743734, -1073740783);
         QTest::newRow("far out, top left") << far << INT_MAX << INT_MAX << 3 << QPoint(1 << 30, 1 << 30);
+        // Not a fault, found as one: left of and above the origin QRect's
+        // centre truncates toward zero, so a popup as tall as the area
+        // reaches one pixel below it.
+        const QRect offOrigin(-1000, -1000, 2560, 1400);
+        QTest::newRow("center off the origin") << offOrigin << 1400 << 1400 << 2 << QPoint(-420, -999);
         const QRect desktop(0, 0, 1920, 1040);
         QTest::newRow("desktop bottom right") << desktop << 269 << 208 << 1 << QPoint(1651, 832);
         QTest::newRow("desktop center") << desktop << 269 << 208 << 2 << QPoint(825, 416);

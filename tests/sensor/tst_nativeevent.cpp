@@ -4,10 +4,16 @@
 
 #include <QtTest>
 
+#include <memory>
+
+#include "support/fakehidapi.h"
 #include "support/quickexit.h"
 #include "app/look.h"
 #include "app/mainwindow.h"
+#include "detect/dataprocessor.h"
 #include "platform/fake/fakeplatform.h"
+#include "sensor/kestrinmanager.h"
+#include "sensor/sensordevice.h"
 
 namespace {
 
@@ -83,6 +89,48 @@ private slots:
         QCOMPARE(captured, log);
         QCOMPARE(detectSpy.count(), detects);
         QCOMPARE(removalSpy.count(), removals);
+    }
+
+    // Unplugging and plugging the sensor, from the desktop's notification
+    // through the window's signal to the link.
+    void notificationsReachTheLink()
+    {
+        fakehid::reset();
+        auto manager = std::make_unique<KestrinManager>(window);
+        manager->pollTimer->stop();
+        std::unique_ptr<DataProcessor> processor(manager->processor);
+        QVERIFY(manager->device && manager->device->handle);
+        const QStringList link{"new interface device, set flag", "device removed, set flag", "CheckAttachDev",
+                               "CheckDetachDev", "Kestrin Detached", "KM: USB open error"};
+        const auto linkLines = [&link] {
+            QStringList lines;
+            for (const QString &line : captured) {
+                if (link.contains(line))
+                    lines << line;
+            }
+            return lines;
+        };
+
+        captured.clear();
+        QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        platform.deliverDeviceEvent(DeviceAction::Removal);  // nothing waiting: the sensor is gone
+        const QStringList unplugged = linkLines();
+        const bool detached = !manager->device && !processor->device;
+        captured.clear();
+        platform.waits.clear();
+        platform.deliverDeviceEvent(DeviceAction::Arrival);
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(unplugged, (QStringList{"device removed, set flag", "CheckDetachDev", "Kestrin Detached"}));
+        QVERIFY(detached);
+        QCOMPARE(linkLines(), (QStringList{"new interface device, set flag", "CheckAttachDev"}));
+        QCOMPARE(platform.waits, std::vector<unsigned>{3000});
+        QVERIFY(manager->device && manager->device->handle);
+        QCOMPARE(processor->device, manager->device);
+
+        std::unique_ptr<SensorDevice> device(manager->device);
+        manager.reset();
+        processor.reset();
     }
 
 private:

@@ -122,7 +122,7 @@ dt_cleanup() {
         XDG_RUNTIME_DIR=$DT_PULSE_DIR/run HOME=$DT_PULSE_DIR/home pulseaudio --kill 2>/dev/null || true
     fi
     dt_kill_all
-    [[ -n "${DT_WATCHDOG:-}" ]] && kill "$DT_WATCHDOG" 2>/dev/null
+    [[ -z "${DT_WATCHDOG:-}" ]] || kill -KILL "$DT_WATCHDOG" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$DT_TMP"
     exit "$rc"
@@ -132,18 +132,28 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# Should this shell be killed outright (a test timeout), the watchdog still
-# takes down what it started.
+# Should this shell be killed outright (a test timeout, a kill of its
+# process group or tree), the watchdog still takes down what it started. It
+# runs detached: its own session, its parent gone, so no kill aimed at the
+# test reaches it.
+dt_watchdog() {
+    trap '' INT HUP PIPE TERM
+    echo "$BASHPID" >"$DT_TMP/watchdog.pid"
+    while [[ -e /proc/$1 ]] && ! dt_gone "$1"; do sleep 1; done
+    dt_kill_all
+    rm -rf "$DT_TMP"
+}
 dt_start_watchdog() {
-    local shell_pid=$$
-    (
-        trap '' INT HUP PIPE
-        trap 'exit 0' TERM
-        while [[ -e /proc/$shell_pid ]] && ! dt_gone "$shell_pid"; do sleep 1; done
-        dt_kill_all
-        rm -rf "$DT_TMP"
-    ) </dev/null >/dev/null 2>&1 &
-    DT_WATCHDOG=$!
+    export -f dt_watchdog dt_gone dt_group_gone dt_kill_all
+    export DT_TMP DT_GROUPS DT_PIDS
+    # shellcheck disable=SC2016 # $1 is for the inner shell
+    (setsid bash -c 'dt_watchdog "$1"' watchdog $$ </dev/null >/dev/null 2>&1 &)
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [[ -s "$DT_TMP/watchdog.pid" ]] && break
+        sleep 0.05
+    done
+    DT_WATCHDOG=$(cat "$DT_TMP/watchdog.pid" 2>/dev/null) || DT_WATCHDOG=
 }
 dt_start_watchdog
 
@@ -212,7 +222,8 @@ EOF
 }
 
 dt_tray_owned() { [[ $(selection_owner _NET_SYSTEM_TRAY_S0) != 0x0 ]]; }
-dt_workarea_ready() { [[ $(xprop -root _NET_WORKAREA 2>/dev/null) == *"= $WORKAREA"* ]]; }
+dt_workarea_is() { [[ "$(xprop -root _NET_WORKAREA 2>/dev/null)," == *"= $1,"* ]]; }
+dt_workarea_ready() { dt_workarea_is "$WORKAREA"; }
 
 DT_OPENBOX_RC_EMPTY_KEYBOARD=0
 DT_SOUND=0
@@ -255,10 +266,24 @@ desktop_start() {
     fi
     HOME=$wm/home XDG_CONFIG_HOME=$wm/config dt_spawn "$DT_TMP/openbox.log" openbox --sm-disable
     wait_for "$DT_TIMEOUT" "openbox to manage the screen (wmctrl -m)" wmctrl -m
+    wait_for "$DT_TIMEOUT" "openbox to publish the whole screen as _NET_WORKAREA" dt_workarea_is "0, 0, $SCREEN_W, $SCREEN_H"
 
-    dt_spawn "$DT_TMP/trayer.log" trayer --edge bottom --align right --widthtype request \
-        --height 40 --SetDockType true --SetPartialStrut true
-    wait_for "$DT_TIMEOUT" "trayer to own _NET_SYSTEM_TRAY_S0" dt_tray_owned
+    # Now and then, on a busy machine, openbox misses the tray's panel
+    # window and leaves it unmanaged, so its strut never counts: start the
+    # tray host again then.
+    local attempt trayer_pgid
+    for attempt in 1 2 3; do
+        dt_spawn "$DT_TMP/trayer.log" trayer --edge bottom --align right --widthtype request \
+            --height 40 --SetDockType true --SetPartialStrut true
+        trayer_pgid=$(tail -n 1 "$DT_GROUPS")
+        wait_for "$DT_TIMEOUT" "trayer to own _NET_SYSTEM_TRAY_S0" dt_tray_owned
+        deadline=$((SECONDS + 10))
+        until dt_workarea_ready || ((SECONDS >= deadline)); do sleep 0.1; done
+        dt_workarea_ready && break
+        dt_log "trayer's strut did not count (attempt $attempt); starting it again"
+        kill -KILL -- "-$trayer_pgid" 2>/dev/null || true
+        wait_for "$DT_TIMEOUT" "the old trayer to let go of _NET_SYSTEM_TRAY_S0" not dt_tray_owned
+    done
     wait_for "$DT_TIMEOUT" "_NET_WORKAREA = $WORKAREA (the tray's strut)" dt_workarea_ready
 
     if ((DT_SOUND)); then
@@ -286,12 +311,22 @@ dt_start_pulse() {
 }
 dt_sink_ready() { [[ $(pactl list short sinks 2>/dev/null) == *"$SINK"* ]]; }
 
-# Writes the app's settings file: app_settings key=value...
+# app_settings [key=value...]: writes the app's settings file, the panel's
+# defaults but for the keys given.
+APP_SETTINGS_DEFAULTS=(alertEnabled=true popupEnabled=true soundEnabled=false windowSwitchEnabled=false
+    userPopupLocation=1 popupOpacity=60 popupSize=20 userPopupImage=0 kestrinSensitivity=25
+    kestrinTrigLevel=50 alertHoldWindow=10 popupDisplayTime=3)
 app_settings() {
+    local setting given
     mkdir -p "$(dirname "$APP_SETTINGS_FILE")"
     {
         echo "[General]"
-        printf '%s\n' "$@"
+        for setting in "${APP_SETTINGS_DEFAULTS[@]}"; do
+            for given in "$@"; do
+                [[ ${given%%=*} == "${setting%%=*}" ]] && setting=$given
+            done
+            echo "$setting"
+        done
     } >"$APP_SETTINGS_FILE"
 }
 
@@ -576,3 +611,25 @@ sim_script() {
 
 # Is a recording client attached to the null sink's monitor?
 dt_recording() { [[ $(pactl list short source-outputs 2>/dev/null) == *[0-9]* ]]; }
+
+# peak FILE: the largest sample value in a raw recording (s16le).
+peak() {
+    python3 - "$1" <<'PY'
+import array, sys
+data = open(sys.argv[1], "rb").read()
+samples = array.array("h", data[: len(data) // 2 * 2])
+print(max((abs(s) for s in samples), default=0))
+PY
+}
+
+# loud FILE: the recording holds a sound, not just silence or noise.
+loud() { (($(peak "$1") > 3000)); }
+
+# record_sink FILE: records the null sink's monitor into FILE (raw s16le,
+# 22050 Hz, mono) until the test ends.
+record_sink() {
+    command -v parec >/dev/null || fail "parec is missing; 'scripts/deps.sh test' installs it"
+    : >"$1"
+    dt_spawn "$1" parec -d "$SINK.monitor" --raw --format=s16le --rate=22050 --channels=1 --latency-msec=20
+    wait_for "$DT_TIMEOUT" "parec to attach to $SINK.monitor" dt_recording
+}

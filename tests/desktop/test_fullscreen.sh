@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Motion while a full-screen window is in front: no popup, the tray message
+# instead, and the overlay hook (the test library) is handed the process
+# name of that window, then released after the visible time.
+# shellcheck source=lib/desktop-env.sh
+source "$(dirname "$0")/lib/desktop-env.sh" "$@"
+
+desktop_start
+command -v xev >/dev/null || fail "xev is missing; 'scripts/deps.sh test' installs it"
+hookdir=$DT_BINARY_DIR/tests/hooklib/lib
+[[ -e $hookdir/libCaptureDllWrapper.so ]] || fail "the test hook library is missing from $hookdir (build first)"
+
+# Motion every 8 s, so alerts keep coming once the full-screen window is in
+# front, however long the set-up takes. The tray message stays 5 s (time
+# for its screenshot on a busy machine) and the hook is released before
+# the next alert.
+script=$DT_TMP/steps.txt
+steps=()
+for _ in $(seq 15); do steps+=("7 quiet" "1 2000"); done
+sim_script "$script" "${steps[@]}" "1 quiet"
+app_settings alertHoldWindow=1 popupDisplayTime=5
+hooklog=$DT_TMP/hook.log
+: >"$hooklog"
+app_start KESTRIN_SIM_SCRIPT="$script" KESTRIN_HOOK_LOG="$hooklog" LD_LIBRARY_PATH="$hookdir"
+app_window >/dev/null
+wait_for "$DT_TIMEOUT" "the app's tray icon embedded in trayer" tray_icon_window
+[[ $(grep -a -m1 '^HookLib?' "$APP_LOG") == "HookLib?  true" ]] ||
+    fail "the app should have loaded the test hook library: $(grep -a -m1 '^HookLib?' "$APP_LOG")"
+
+# Keep the pointer off the tray icon, whose tool tip is a window of the
+# same type as the tray message.
+pointer_to 960 400
+dt_spawn "$DT_TMP/xev.log" xev -event keyboard
+wait_for "$DT_TIMEOUT" "the xev window \"Event Tester\"" xdotool search --onlyvisible --name '^Event Tester$'
+xevwin=$(xdotool search --onlyvisible --name '^Event Tester$' | head -n 1)
+wmctrl -i -r "$xevwin" -b add,fullscreen
+xdotool windowactivate "$xevwin"
+is_fullscreen() { [[ $(prop "$1" _NET_WM_STATE) == *_NET_WM_STATE_FULLSCREEN* ]]; }
+covers_screen() { [[ $(geometry "$1") == "0 0 $SCREEN_W $SCREEN_H" ]]; }
+wait_for "$DT_TIMEOUT" "xev to be full screen (_NET_WM_STATE_FULLSCREEN)" is_fullscreen "$xevwin"
+wait_for "$DT_TIMEOUT" "the full-screen xev window to be activated" is_active "$xevwin"
+wait_for "$DT_TIMEOUT" "xev to cover the screen" covers_screen "$xevwin"
+# A popup of an alert from before may still be up for its 5 s.
+wait_for "$DT_TIMEOUT" "any popup from before the full-screen window to close" not popup_window
+hooked_before=$(grep -ac '^HookIntoProcess' "$hooklog" || true)
+
+# From here on every alert is a full-screen one.
+balloon=
+deadline=$((SECONDS + 60))
+until [[ -n "$balloon" ]]; do
+    popup_window >/dev/null && fail "a popup showed while a full-screen window was in front"
+    balloon=$(app_window_of_type _NET_WM_WINDOW_TYPE_TOOLTIP) || balloon=
+    ((SECONDS < deadline)) || fail "timed out waiting for the tray message (a _NET_WM_WINDOW_TYPE_TOOLTIP window)"
+    sleep 0.1
+done
+screenshot_settled tray-message "$balloon"
+hooked() { (($(grep -ac '^HookIntoProcess xev$' "$hooklog") > hooked_before)); }
+wait_for "$DT_TIMEOUT" "the hook library to receive HookIntoProcess xev (log: $(tr '\n' ';' <"$hooklog"))" hooked
+wait_for "$DT_TIMEOUT" "the hook to be released after the visible time (UnhookFromProcess xev)" \
+    grep -aq '^UnhookFromProcess xev$' "$hooklog"
+grep -aqx 'Full Screen or Maximized Window In Play' "$APP_LOG" ||
+    fail "the app should log \"Full Screen or Maximized Window In Play\""
+popup_window >/dev/null && fail "a popup showed while a full-screen window was in front"
+app_running || fail "the app ended during the full-screen checks"
+dt_log "hook calls: $(tr '\n' ';' <"$hooklog" | cut -c1-200)"
+dt_log "full-screen checks passed"
