@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include "x11property.h"
+
 namespace {
 
 // The program's own connection for these queries, opened on first use; a
@@ -59,28 +61,6 @@ KeySym keySymOf(std::uint16_t virtualKey)
     case VirtualKeyE: return XK_e;
     default: return NoSymbol;
     }
-}
-
-// The items of a window property of 32-bit format (longs in Xlib's API).
-std::vector<unsigned long> longProperty(Display *dpy, Window window, const char *name, Atom type,
-                                        long maxItems = 1024)
-{
-    std::vector<unsigned long> items;
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0;
-    unsigned long bytesAfter = 0;
-    unsigned char *data = nullptr;
-    const Atom property = XInternAtom(dpy, name, False);
-    if (XGetWindowProperty(dpy, window, property, 0, maxItems, False, type, &actualType,
-                           &actualFormat, &count, &bytesAfter, &data) == Success
-        && data && actualType == type && actualFormat == 32) {
-        const auto *values = reinterpret_cast<const unsigned long *>(data);
-        items.assign(values, values + count);
-    }
-    if (data)
-        XFree(data);
-    return items;
 }
 
 Window activeWindow(Display *dpy)

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/x11/x11desktop.h"
+#include "platform/x11/x11property.h"
 
 // The X11 desktop calls. The name helpers run everywhere; the rest needs
 // a real X server with an EWMH window manager (DISPLAY set), as under the
@@ -47,7 +48,6 @@ private:
     void closeWindow();
     bool waitFor(const std::function<bool()> &condition);
     Atom atom(const char *name) { return XInternAtom(dpy, name, False); }
-    std::vector<unsigned long> property(Window window, const char *name, Atom type);
     void sendWindowManagerMessage(Window window, const char *type, std::vector<long> data);
 
     Display *dpy = nullptr;
@@ -61,7 +61,8 @@ void X11DesktopTest::initTestCase()
         return;
     dpy = XOpenDisplay(nullptr);
     if (dpy)
-        windowManager = !property(DefaultRootWindow(dpy), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+        windowManager = !longProperty(dpy, DefaultRootWindow(dpy), "_NET_SUPPORTING_WM_CHECK",
+                                      XA_WINDOW).empty();
 }
 
 void X11DesktopTest::cleanupTestCase()
@@ -120,25 +121,6 @@ void X11DesktopTest::moduleNameOfMissingProcess()
     QCOMPARE(moduleNameOfProcess(-1), std::string());
 }
 
-std::vector<unsigned long> X11DesktopTest::property(Window w, const char *name, Atom type)
-{
-    std::vector<unsigned long> items;
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(dpy, w, atom(name), 0, 1024, False, type, &actualType, &format, &count,
-                           &after, &data) == Success
-        && data && format == 32) {
-        const auto *values = reinterpret_cast<const unsigned long *>(data);
-        items.assign(values, values + count);
-    }
-    if (data)
-        XFree(data);
-    return items;
-}
-
 void X11DesktopTest::sendWindowManagerMessage(Window w, const char *type, std::vector<long> data)
 {
     XEvent event = {};
@@ -192,7 +174,7 @@ Window X11DesktopTest::showActiveWindow(int width, int height, bool above, bool 
     XMoveResizeWindow(dpy, window, 0, 0, unsigned(width), unsigned(height));
     sendWindowManagerMessage(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
     const bool active = waitFor([&] {
-        const auto a = property(root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        const auto a = longProperty(dpy, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
         XWindowAttributes attributes;
         XGetWindowAttributes(dpy, window, &attributes);
         return !a.empty() && Window(a[0]) == window && attributes.width == width

@@ -1,0 +1,22 @@
+#include "x11property.h"
+
+std::vector<unsigned long> longProperty(Display *dpy, Window window, const char *name, Atom type,
+                                        long maxItems)
+{
+    std::vector<unsigned long> items;
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0;
+    unsigned long bytesAfter = 0;
+    unsigned char *data = nullptr;
+    const Atom property = XInternAtom(dpy, name, False);
+    if (XGetWindowProperty(dpy, window, property, 0, maxItems, False, type, &actualType,
+                           &actualFormat, &count, &bytesAfter, &data) == Success
+        && data && actualType == type && actualFormat == 32) {
+        const auto *values = reinterpret_cast<const unsigned long *>(data);
+        items.assign(values, values + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// Reading EWMH window properties through Xlib.
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+// The items of a window property of 32-bit format (longs in Xlib's API):
+// empty when the property is missing, of another type or of another format.
+std::vector<unsigned long> longProperty(Display *dpy, Window window, const char *name, Atom type,
+                                        long maxItems = 1024);
