@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "x11property.h"
+#include "x11query.h"
 
 namespace {
 
@@ -124,12 +124,7 @@ void primaryScreenSize(Display *dpy, long &width, long &height)
     width = DisplayWidth(dpy, screen);
     height = DisplayHeight(dpy, screen);
 
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    if (!XRRQueryExtension(dpy, &eventBase, &errorBase) || !XRRQueryVersion(dpy, &major, &minor)
-        || major < 1 || (major == 1 && minor < 5))
+    if (!hasRandrMonitors(dpy))
         return;
     int count = 0;
     XRRMonitorInfo *monitors = XRRGetMonitors(dpy, RootWindow(dpy, screen), True, &count);

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/x11/x11desktop.h"
-#include "platform/x11/x11property.h"
+#include "platform/x11/x11query.h"
 
 // The X11 desktop calls. The name helpers run everywhere; the rest needs
 // a real X server with an EWMH window manager (DISPLAY set), as under the
@@ -267,12 +267,7 @@ void X11DesktopTest::primaryMonitorDecides()
     QFETCH(int, height);
     QFETCH(bool, fullScreen);
 
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    if (!XRRQueryExtension(dpy, &eventBase, &errorBase) || !XRRQueryVersion(dpy, &major, &minor)
-        || major < 1 || (major == 1 && minor < 5))
+    if (!hasRandrMonitors(dpy))
         QSKIP("needs RandR 1.5 monitors");
     if (DisplayWidth(dpy, DefaultScreen(dpy)) < 1920 || DisplayHeight(dpy, DefaultScreen(dpy)) < 1080)
         QSKIP("needs a screen of at least 1920 x 1080");

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading EWMH window properties through Xlib.
+// Small X queries of the desktop calls, which their tests ask as well.
 
 #include <X11/Xlib.h>
 
@@ -10,3 +10,6 @@
 // empty when the property is missing, of another type or of another format.
 std::vector<unsigned long> longProperty(Display *dpy, Window window, const char *name, Atom type,
                                         long maxItems = 1024);
+
+// Does the server list its monitors through RandR (1.5 or later)?
+bool hasRandrMonitors(Display *dpy);

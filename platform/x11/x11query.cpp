@@ -1,4 +1,6 @@
-#include "x11property.h"
+#include "x11query.h"
+
+#include <X11/extensions/Xrandr.h>
 
 std::vector<unsigned long> longProperty(Display *dpy, Window window, const char *name, Atom type,
                                         long maxItems)
@@ -19,4 +21,14 @@ std::vector<unsigned long> longProperty(Display *dpy, Window window, const char 
     if (data)
         XFree(data);
     return items;
+}
+
+bool hasRandrMonitors(Display *dpy)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    return XRRQueryExtension(dpy, &eventBase, &errorBase) && XRRQueryVersion(dpy, &major, &minor)
+        && (major > 1 || (major == 1 && minor >= 5));
 }
