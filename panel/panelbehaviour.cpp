@@ -68,8 +68,7 @@ void MainWindow::saveSettings()
     if (s->writeValues() != 0)
         qCDebug(lcPanel) << "Settings save fail";
 
-    ui->ApplyButton->setEnabled(false);
-    ui->ApplyButton_2->setEnabled(false);
+    userChangeHandler(false);
     file.close();
 }
 
@@ -100,10 +99,9 @@ void MainWindow::masterSwitchClick()
 
 void MainWindow::loadSettings(int mode)
 {
-    if (mode == DefaultValues)
-        settingsKeeper->readValues(DefaultValues);
-    else if (mode == StoredValues)
-        settingsKeeper->readValues(StoredValues);
+    // CurrentValues keeps what the keeper holds.
+    if (mode == DefaultValues || mode == StoredValues)
+        settingsKeeper->readValues(mode);
 
     // Each widget that really changes runs its slots: the popup follows, and
     // the Apply buttons, which that enables, are disabled again below.
@@ -121,6 +119,5 @@ void MainWindow::loadSettings(int mode)
     ui->SensitivityDial->setValue(s->kestrinSensitivity);
     ui->TrigLevelSlider->setValue(s->kestrinTrigLevel);
 
-    ui->ApplyButton->setEnabled(false);
-    ui->ApplyButton_2->setEnabled(false);
+    userChangeHandler(false);
 }
