@@ -44,6 +44,15 @@ int displayMilliseconds(qint32 seconds)
     return int(std::clamp(qint64(seconds) * 1000, shortestDisplayMs, longestDisplayMs));
 }
 
+// A popup on the screen goes, and with it the timer of its alert.
+void closeShownPopup(QWidget *popup, QBasicTimer &timer)
+{
+    if (popup->isVisible()) {
+        popup->close();
+        timer.stop();
+    }
+}
+
 } // namespace
 
 AlertOutputs desktopAlertOutputs()
@@ -93,19 +102,13 @@ void MainWindow::showPopupAlert()
 
 void MainWindow::showPopupSample()
 {
-    if (popup->isVisible()) {
-        popup->close();
-        popupTimer.stop();
-    }
+    closeShownPopup(popup, popupTimer);
     popup->show();
 }
 
 void MainWindow::endPopup()
 {
-    if (popup->isVisible()) {
-        popup->close();
-        popupTimer.stop();
-    }
+    closeShownPopup(popup, popupTimer);
     if (fullScreenHooked)
         unhookForegroundProcess();
 }
