@@ -10,10 +10,7 @@ cd "$top"
 scripts/deps.sh build
 scripts/build.sh build-asan -DKESTRIN_SANITIZE=ON
 
-# Qt and the system libraries are built without frame pointers: only the
-# slow unwinder finds the frames that the leak suppressions name.
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0"
-export LSAN_OPTIONS="suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# shellcheck source-path=SCRIPTDIR source=sanitizer-env.sh
+source "$top/scripts/sanitizer-env.sh"
 cd build-asan
 ctest -L unit --output-on-failure -j "$(nproc)" "$@"

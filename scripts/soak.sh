@@ -30,9 +30,8 @@ run build/soak/soak_attach "$cycles"
 run build/soak/soak_ticks "$ticks"
 run build/soak/soak_settings "$rounds"
 
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0"
-export LSAN_OPTIONS="suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# shellcheck source-path=SCRIPTDIR source=sanitizer-env.sh
+source "$top/scripts/sanitizer-env.sh"
 echo
 echo "== the same under AddressSanitizer, UndefinedBehaviorSanitizer and the leak check"
 run build-asan/soak/soak_attach "$cycles"
