@@ -116,24 +116,17 @@ void queueRead(const ReadStep &step)
 
 void queueReport(const std::vector<unsigned char> &bytes)
 {
-    ReadStep step;
-    step.kind = ReadStep::Report;
-    step.bytes = bytes;
-    queueRead(step);
+    queueRead({ReadStep::Report, bytes});
 }
 
 void queueNothing()
 {
-    ReadStep step;
-    step.kind = ReadStep::Nothing;
-    queueRead(step);
+    queueRead({ReadStep::Nothing, {}});
 }
 
 void queueError()
 {
-    ReadStep step;
-    step.kind = ReadStep::Error;
-    queueRead(step);
+    queueRead({ReadStep::Error, {}});
 }
 
 void queueSample(unsigned sample)
