@@ -33,20 +33,17 @@ bool UdevMonitor::start(const char *subsystem, const char *deviceType)
         return false;
     // Without udevd its socket gets nothing; the kernel's own events still
     // arrive.
-    const bool udevdRunning = access("/run/udev/control", F_OK) == 0;
-    eventSource = udevdRunning ? QStringLiteral("udev") : QStringLiteral("kernel");
-    monitor = udev_monitor_new_from_netlink(context, udevdRunning ? "udev" : "kernel");
-    if (!monitor) {
-        eventSource.clear();
+    const char *source = access("/run/udev/control", F_OK) == 0 ? "udev" : "kernel";
+    monitor = udev_monitor_new_from_netlink(context, source);
+    if (!monitor)
         return false;
-    }
     if (udev_monitor_filter_add_match_subsystem_devtype(monitor, subsystem, deviceType) < 0
         || udev_monitor_enable_receiving(monitor) < 0) {
         udev_monitor_unref(monitor);
         monitor = nullptr;
-        eventSource.clear();
         return false;
     }
+    eventSource = QString::fromLatin1(source);
     notifier = new QSocketNotifier(udev_monitor_get_fd(monitor), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &UdevMonitor::receive);
     return true;
