@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/commandline.h"
 #include "app/logging.h"
 #include "app/look.h"
 #include "app/mainwindow.h"
@@ -8,6 +9,10 @@
 int main(int argc, char *argv[])
 {
     installMessagePattern();
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    if (commandLine.answered)
+        return commandLine.exitCode;
+
     QApplication a(argc, argv);
     applyLook();
     QGuiApplication::setQuitOnLastWindowClosed(false);
