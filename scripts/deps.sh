@@ -2,7 +2,9 @@
 # Installs the Debian packages that are missing for the given purposes:
 #   build    compilers, Qt 5, QCustomPlot, hidapi, libudev, X11, Google Benchmark
 #   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools;
-#            dpkg-dev for the package test (dpkg-shlibdeps)
+#            dpkg-dev for the package test (dpkg-shlibdeps); the Wayland
+#            desktops (GNOME Shell with the AppIndicator extension, XWayland,
+#            Qt's Wayland platform)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
 #   wine     Wine (64-bit), which runs the Windows test programs
 #   package  the checkers of the Debian package: lintian, desktop-file-validate
@@ -24,7 +26,8 @@ declare -A packages=(
              libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev libxrandr-dev fonts-dejavu-core
              libbenchmark-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick
-            python3 udev dpkg-dev procps"
+            python3 udev dpkg-dev procps
+            gnome-shell gnome-shell-extension-appindicator gjs xwayland qtwayland5 libglib2.0-bin dbus util-linux"
     [windows]="g++-mingw-w64-x86-64"
     [wine]="wine64 wine"
     [package]="dpkg-dev lintian desktop-file-utils"
