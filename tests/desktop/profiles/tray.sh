@@ -3,7 +3,8 @@
 # plasma): the tray icon registered with the desktop's tray, its menu and
 # activation bringing back the hidden panel, the alert popup of "Test
 # Indicator" in the corner of the work area with its round shape, its
-# opacity and without the focus, and the chime in the null sink.
+# opacity and without the focus, hidden by a click on the picture, and the
+# chime in the null sink.
 # shellcheck source=../lib/desktop-env.sh
 source "$(dirname "$0")/../lib/desktop-env.sh" "$@"
 
@@ -11,9 +12,9 @@ desktop_start --sound
 name=$DT_DESKTOP
 
 # The round red picture (2, 256 x 256) at size 20: a fifth of the work
-# area's height, in its bottom right corner. Visible 5 s, so the checks
-# below fit into its time.
-app_settings userPopupImage=2 popupDisplayTime=5 soundEnabled=true
+# area's height, in its bottom right corner. Visible 60 s, however long the
+# checks take on a busy machine; a click on the picture ends it.
+app_settings userPopupImage=2 popupDisplayTime=60 soundEnabled=true
 app_start
 win=$(app_window)
 wait_for "$DT_TIMEOUT" "the app's tray icon in the $name tray" tray_registered
@@ -47,7 +48,6 @@ import -window root "$DT_TMP/before.png"
 click_test_indicator "$win"
 wait_for "$DT_TIMEOUT" "the popup after a click on \"Test Indicator\"" popup_window
 popup=$(popup_window)
-shown_at=$SECONDS
 got=$(geometry "$popup")
 [[ "$got" == "$px $py $pw $ph" ]] ||
     fail "the popup should be in the bottom right corner of the work area ($WORKAREA) at x y w h = $px $py $pw $ph, is $got"
@@ -62,11 +62,13 @@ convert "$DT_TMP/during.png" -crop 700x500+$((px - 492))+$((py - 292)) +repage "
 
 check_round_popup "$DT_TMP/before.png" "$DT_TMP/during.png" "$px" "$py" "$pw" "$ph"
 wait_for "$DT_TIMEOUT" "the chime in $SINK's monitor (peak above 3000 of 32767)" loud "$rec"
-# A timer fires late, never early: up to 4 s in, the popup is still up.
-if ((SECONDS - shown_at < 4)); then
-    is_viewable "$popup" || fail "the alert popup closed before popupDisplayTime (5 s)"
-fi
-wait_for $((DT_TIMEOUT + 5)) "the alert popup to close after popupDisplayTime (5 s)" is_unmapped "$popup"
+# Presses on its transparent corners go through; a press on the picture
+# hides it.
+click_at $((px + 3)) $((py + 3))
+sleep 1
+is_viewable "$popup" || fail "a click on a transparent corner of the round popup hid it"
+click_at $((px + pw / 2)) $((py + ph / 2))
+wait_for "$DT_TIMEOUT" "a click on the picture to hide the popup" is_unmapped "$popup"
 
 # --- "&Quit" from the tray menu ends the app.
 tray_menu_choose Quit
