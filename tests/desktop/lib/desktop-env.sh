@@ -46,8 +46,6 @@ DT_TIMEOUT=${KESTRIN_DESKTOP_TIMEOUT:-30}
 
 dt_log() { echo "[$DT_NAME $(date +%T)] $*" >&2; }
 
-# shellcheck source=session-bus.sh
-source "$(dirname "${BASH_SOURCE[0]}")/session-bus.sh"
 # shellcheck source=x11-desktops.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11-desktops.sh"
 
@@ -77,6 +75,8 @@ DT_GROUPS=$DT_TMP/groups   # process groups to kill, one a line
 DT_PIDS=$DT_TMP/pids       # single daemons outside our groups
 : >"$DT_GROUPS"
 : >"$DT_PIDS"
+# shellcheck source=session-bus.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session-bus.sh"
 APP_PID=
 APP_STATUS=
 APP_LOG=$DT_TMP/app.log

@@ -1,17 +1,36 @@
 # shellcheck shell=bash
-# D-Bus pieces of a test desktop, shared by the X11 desktops of
-# desktop-env.sh and the Wayland sessions: a session bus and a private
+# D-Bus pieces of a test desktop, sourced by lib/desktop-env.sh (whose
+# clean-up ends everything started here) and shared by the X11 desktops of
+# lib/x11-desktops.sh and the Wayland sessions: a session bus and a private
 # system bus, readiness of the notification server and of the
-# StatusNotifierItem tray, and a dbus-monitor capture to read afterwards.
+# StatusNotifierItem tray, the tray item and its menu, and dbus-monitor
+# captures to read afterwards.
 #
-# The sourcing harness provides: dt_spawn LOG CMD... (starts CMD in a
-# process group of its own, killed when the test ends; sets DT_LAST_PID),
-# wait_for SECONDS WHAT CMD..., fail MESSAGE, dt_gone PID (is a process
-# gone?), DT_TMP and DT_TIMEOUT.
+# For a test on a desktop without a bus of its own (openbox):
+#   bus_start                      a session bus of the test's own, exported in
+#                                  DBUS_SESSION_BUS_ADDRESS (no service files:
+#                                  nothing starts on demand)
+#   bus_standin [--notifications] [--file-manager]
+#                                  the stand-in notification server and/or file
+#                                  manager; their calls go to BUS_CALLS, one a line
+#   bus_monitor                    dbus-monitor of the whole bus into BUS_MONITOR
+#   bus_calls_have TEXT            a call line of the stand-ins contains TEXT
+#   bus_owned NAME                 a client owns the bus name NAME
+# Desktop profiles bring their own bus (dt_session_bus_start) and their own
+# servers, and can still use bus_monitor, bus_notify_call and bus_owned.
+#
+# Uses from the harness: dt_spawn LOG CMD... (starts CMD in a process group
+# of its own, killed when the test ends; sets DT_LAST_PID), wait_for
+# SECONDS WHAT CMD..., fail MESSAGE, dt_gone PID (is a process gone?),
+# DT_TMP, DT_TIMEOUT, DT_SOURCE_DIR and DT_BINARY_DIR.
 #
 # Services the bus starts on demand inherit the bus's environment, not the
 # caller's: export HOME and the XDG_* variables of the test desktop before
 # dt_session_bus_start.
+
+BUS_CALLS=$DT_TMP/bus-calls.log
+BUS_MONITOR=$DT_TMP/bus-monitor.log
+BUS_STANDIN=$DT_BINARY_DIR/kestrin-desktop-standin
 
 # dt_bus_daemon KIND ARGS...: starts dbus-daemon in the foreground of a
 # group of our own (so every service it starts on demand goes with it);
@@ -210,4 +229,48 @@ dt_sni_menu_click() {
     read -r service path <<<"$1"
     menu=$(dt_sni_menu_path "$1") && [[ -n "$menu" ]] || return 1
     dt_bus_call "$service" "$menu" com.canonical.dbusmenu.Event "$2" clicked '<0>' 0 >/dev/null
+}
+
+# --- A bus of the test's own, with stand-ins for the desktop's services.
+
+bus_start() {
+    command -v dbus-daemon >/dev/null || fail "dbus-daemon is missing; 'scripts/deps.sh test' installs it"
+    dt_bus_daemon session --config-file="$DT_SOURCE_DIR/tests/dbusstandin/private-session.conf"
+    export DBUS_SESSION_BUS_ADDRESS=$DT_BUS_ADDRESS
+    dt_log "session bus at $DBUS_SESSION_BUS_ADDRESS"
+}
+
+bus_owned() {
+    [[ $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null) == "(true,)" ]]
+}
+
+bus_standin() {
+    [[ -x "$BUS_STANDIN" ]] || fail "$BUS_STANDIN is missing (build first)"
+    : >>"$BUS_CALLS"
+    local out=$DT_TMP/standin.out arg
+    dt_spawn "$out" "$BUS_STANDIN" --log "$BUS_CALLS" "$@"
+    for arg in "$@"; do
+        case $arg in
+            --notifications) wait_for "$DT_TIMEOUT" "the stand-in notification server" bus_owned org.freedesktop.Notifications ;;
+            --file-manager) wait_for "$DT_TIMEOUT" "the stand-in file manager" bus_owned org.freedesktop.FileManager1 ;;
+        esac
+    done
+}
+
+bus_monitor() {
+    command -v dbus-monitor >/dev/null || fail "dbus-monitor is missing; 'scripts/deps.sh test' installs it"
+    dt_monitor_start "$BUS_MONITOR"
+}
+
+bus_calls_have() { [[ -s "$BUS_CALLS" ]] && grep -aqF -- "$1" "$BUS_CALLS"; }
+
+# bus_notify_call TEXT: the dbus-monitor record of the Notify call whose body
+# is TEXT (the call and its arguments, one record), or nothing.
+bus_notify_call() {
+    dt_monitor_calls "$BUS_MONITOR" org.freedesktop.Notifications Notify |
+        awk -v want="string \"$1\"" '
+            /^--$/ { if (index(rec, want)) { found = 1; exit } rec = ""; next }
+            { rec = (rec == "" ? $0 : rec "\n" $0) }
+            END { if (found || index(rec, want)) print rec }'
 }
