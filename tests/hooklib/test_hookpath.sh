@@ -1,25 +1,19 @@
 #!/usr/bin/env bash
 # Where the shipped program finds the overlay hook library: only in its own
-# library folder (RELATIVE, from the folder the program lies in), never in
-# the current folder, whatever LD_LIBRARY_PATH holds. The test library
-# leaves a mark when it is loaded, so even a load that finds no function is
-# seen.
-#   test_hookpath.sh BUILD_DIR TEST_LIBRARY RELATIVE
+# library folder, never in the current folder, whatever LD_LIBRARY_PATH
+# holds. STAGED is the folder of a copy of the program laid out as
+# installed, with the test library in its library folder (see
+# CMakeLists.txt). The test library leaves a mark when it is loaded, so
+# even a load that finds no function is seen.
+#   test_hookpath.sh BUILD_DIR STAGED TEST_LIBRARY
 set -eu -o pipefail
-build=$1 library=$2 relative=$3
+build=$1 staged=$2 library=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrin-hookpath.XXXXXX")
 pid=
 trap '[[ -z $pid ]] || kill -KILL "$pid" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; [[ ! -s $tmp/log ]] || sed 's/^/    /' "$tmp/log" >&2; exit 1; }
 
-# A prefix of its own: bin/kestrin-control and its library folder.
-prefix=$tmp/prefix
-mkdir -p "$prefix/bin"
-cp "$build/kestrin-control" "$prefix/bin/"
-installed=$prefix/bin/$relative
-mkdir -p "$(dirname "$installed")"
-cp "$library" "$installed"
-# The current folder of the other runs, with the library in it.
+# The current folder of the runs, with the library in it.
 here=$tmp/here
 mkdir -p "$here"
 cp "$library" "$here/"
@@ -49,8 +43,8 @@ run() {
     grep -m 1 '^HookLib?' "$tmp/log" || fail "$program said nothing about the hook library"
 }
 
-[[ $(run "$prefix/bin/kestrin-control" "") == "HookLib?  true" ]] ||
-    fail "the program should load the library from its own folder $(dirname "$installed")"
+[[ $(run "$staged/kestrin-control" "") == "HookLib?  true" ]] ||
+    fail "the program in $staged should load the library from its own library folder"
 [[ -s $tmp/mark ]] || fail "the library in the program's own folder left no mark"
 
 #   LD_LIBRARY_PATH
