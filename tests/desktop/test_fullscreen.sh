@@ -4,11 +4,14 @@
 # name of that window, then released after the visible time.
 # shellcheck source=lib/desktop-env.sh
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
+# shellcheck source=lib/fullscreen.sh
+source "$(dirname "$0")/lib/fullscreen.sh"
 
 desktop_start
-command -v xev >/dev/null || fail "xev is missing; 'scripts/deps.sh test' installs it"
-hookdir=$DT_BINARY_DIR/tests/hooklib/lib
-[[ -e $hookdir/libCaptureDllWrapper.so ]] || fail "the test hook library is missing from $hookdir (build first)"
+# A copy of the program laid out as installed, with the test hook library in
+# its own library folder (tests/hooklib/CMakeLists.txt).
+staged=$DT_BINARY_DIR/tests/hooklib/program
+[[ -x $staged/kestrin-control ]] || fail "the program with the test hook library is missing from $staged (build first)"
 
 # Motion every 8 s, so alerts keep coming once the full-screen window is in
 # front, however long the set-up takes. The tray message stays 5 s (time
@@ -21,7 +24,7 @@ sim_script "$script" "${steps[@]}" "1 quiet"
 app_settings alertHoldWindow=1 popupDisplayTime=5
 hooklog=$DT_TMP/hook.log
 : >"$hooklog"
-app_start KESTRIN_SIM_SCRIPT="$script" KESTRIN_HOOK_LOG="$hooklog" LD_LIBRARY_PATH="$hookdir"
+app_start KESTRIN_SIM_SCRIPT="$script" KESTRIN_HOOK_LOG="$hooklog" KESTRIN_BUILD_DIR="$staged"
 app_window >/dev/null
 wait_for "$DT_TIMEOUT" "the app's tray icon embedded in trayer" tray_icon_window
 [[ $(grep -a -m1 '^HookLib?' "$APP_LOG") == "HookLib?  true" ]] ||
@@ -30,16 +33,9 @@ wait_for "$DT_TIMEOUT" "the app's tray icon embedded in trayer" tray_icon_window
 # Keep the pointer off the tray icon, whose tool tip is a window of the
 # same type as the tray message.
 pointer_to 960 400
-dt_spawn "$DT_TMP/xev.log" xev -event keyboard
-wait_for "$DT_TIMEOUT" "the xev window \"Event Tester\"" xdotool search --onlyvisible --name '^Event Tester$'
-xevwin=$(xdotool search --onlyvisible --name '^Event Tester$' | head -n 1)
-wmctrl -i -r "$xevwin" -b add,fullscreen
-xdotool windowactivate "$xevwin"
-is_fullscreen() { [[ $(prop "$1" _NET_WM_STATE) == *_NET_WM_STATE_FULLSCREEN* ]]; }
+fullscreen_xev
 covers_screen() { [[ $(geometry "$1") == "0 0 $SCREEN_W $SCREEN_H" ]]; }
-wait_for "$DT_TIMEOUT" "xev to be full screen (_NET_WM_STATE_FULLSCREEN)" is_fullscreen "$xevwin"
-wait_for "$DT_TIMEOUT" "the full-screen xev window to be activated" is_active "$xevwin"
-wait_for "$DT_TIMEOUT" "xev to cover the screen" covers_screen "$xevwin"
+wait_for "$DT_TIMEOUT" "xev to cover the screen" covers_screen "$FULLSCREEN_WIN"
 # A popup of an alert from before may still be up for its 5 s.
 wait_for "$DT_TIMEOUT" "any popup from before the full-screen window to close" not popup_window
 hooked_before=$(grep -ac '^HookIntoProcess' "$hooklog" || true)
