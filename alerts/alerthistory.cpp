@@ -37,7 +37,7 @@ QByteArray flag(const char *name, bool value)
     return QByteArray(name) + (value ? "=1" : "=0");
 }
 
-QByteArray formatLine(const AlertRecord &record)
+QByteArray formatLine(const PastAlert &record)
 {
     return record.time.toUTC().toString(Qt::ISODateWithMs).toLatin1() + ' ' + flag("popup", record.popup)
         + ' ' + flag("sound", record.sound) + ' ' + flag("switch", record.windowSwitch) + '\n';
@@ -55,7 +55,7 @@ bool parseFlag(const QByteArray &field, const char *name, bool *value)
     return true;
 }
 
-bool parseLine(const QByteArray &line, AlertRecord *record)
+bool parseLine(const QByteArray &line, PastAlert *record)
 {
     const QList<QByteArray> fields = line.split(' ');
     if (fields.size() != 4)
@@ -69,7 +69,7 @@ bool parseLine(const QByteArray &line, AlertRecord *record)
 // The whole content, or false where it is not a history of ours. Every
 // line, the last one too, ends in a newline: a line without one is a torn
 // append.
-bool parseContent(const QByteArray &content, QVector<AlertRecord> *entries)
+bool parseContent(const QByteArray &content, QVector<PastAlert> *entries)
 {
     if (content.isEmpty())
         return true;
@@ -79,7 +79,7 @@ bool parseContent(const QByteArray &content, QVector<AlertRecord> *entries)
     int start = 0;
     while (start < body.size()) {
         const int end = body.indexOf('\n', start);
-        AlertRecord record;
+        PastAlert record;
         if (!parseLine(body.mid(start, end - start), &record))
             return false;
         entries->append(record);
@@ -111,34 +111,35 @@ AlertHistory::AlertHistory(const QString &filePath)
 {
 }
 
-bool AlertHistory::load(const QDateTime &now)
+bool AlertHistory::load(const QDateTime &now, LoadMode mode)
 {
     entries.clear();
     QFile file(path);
     if (!file.exists())
         return true;
-    QVector<AlertRecord> read;
+    QVector<PastAlert> read;
     bool readable = file.size() <= maxFileBytes && file.open(QIODevice::ReadOnly);
     if (readable)
         readable = parseContent(file.read(maxFileBytes + 1), &read);
     file.close();
     if (!readable) {
-        setAside();
+        if (mode == Tidy)
+            setAside();
         return false;
     }
     entries = read;
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const AlertRecord &a, const AlertRecord &b) { return a.time < b.time; });
+                     [](const PastAlert &a, const PastAlert &b) { return a.time < b.time; });
     const int before = entries.size();
     dropBefore(now.addDays(-keptDays));
     if (entries.size() > maxEntries)
         entries.remove(0, entries.size() - maxEntries);
-    if (entries.size() != before)
+    if (entries.size() != before && mode == Tidy)
         rewrite();
     return true;
 }
 
-bool AlertHistory::append(const AlertRecord &record)
+bool AlertHistory::append(const PastAlert &record)
 {
     entries.append(record);
     if (entries.size() > maxEntries) {
@@ -168,10 +169,10 @@ bool AlertHistory::append(const AlertRecord &record)
     return true;
 }
 
-QVector<AlertRecord> AlertHistory::recent(int count, const QDateTime &now) const
+QVector<PastAlert> AlertHistory::recent(int count, const QDateTime &now) const
 {
     const QDateTime oldest = now.addDays(-keptDays);
-    QVector<AlertRecord> result;
+    QVector<PastAlert> result;
     for (auto it = entries.crbegin(); it != entries.crend() && result.size() < count; ++it) {
         if (it->time < oldest)
             break;
@@ -183,7 +184,7 @@ QVector<AlertRecord> AlertHistory::recent(int count, const QDateTime &now) const
 void AlertHistory::dropBefore(const QDateTime &oldest)
 {
     const auto firstKept = std::find_if(entries.begin(), entries.end(),
-                                        [&](const AlertRecord &r) { return r.time >= oldest; });
+                                        [&](const PastAlert &r) { return r.time >= oldest; });
     entries.erase(entries.begin(), firstKept);
 }
 
@@ -197,7 +198,7 @@ bool AlertHistory::rewrite()
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray content = header;
-    for (const AlertRecord &record : qAsConst(entries))
+    for (const PastAlert &record : qAsConst(entries))
         content += formatLine(record);
     file.write(content);
     if (!file.commit()) {
@@ -231,7 +232,7 @@ QString recentAlertText(const QDateTime &when, const QDateTime &now)
     return QLocale::c().toString(local, QStringLiteral("ddd d MMM HH:mm"));
 }
 
-QString alertOutputsText(const AlertRecord &record)
+QString alertOutputsText(const PastAlert &record)
 {
     QStringList outputs;
     if (record.popup)
@@ -245,11 +246,11 @@ QString alertOutputsText(const AlertRecord &record)
 
 QString alertHistoryReport(const AlertHistory &history, const QDateTime &now)
 {
-    const QVector<AlertRecord> alerts = history.recent(AlertHistory::maxEntries, now);
+    const QVector<PastAlert> alerts = history.recent(AlertHistory::maxEntries, now);
     if (alerts.isEmpty())
         return QStringLiteral("No alerts in the last %1 days.\n").arg(AlertHistory::keptDays);
     QString report;
-    for (const AlertRecord &record : alerts)
+    for (const PastAlert &record : alerts)
         report += recentAlertText(record.time, now) + QStringLiteral("  ") + alertOutputsText(record)
             + QLatin1Char('\n');
     return report;

@@ -18,14 +18,14 @@
 // days are dropped, and past maxEntries the oldest go, so the file stays
 // small however busy the room.
 
-struct AlertRecord
+struct PastAlert
 {
     QDateTime time;            // UTC
     bool popup = false;        // the popup, or the tray message over a full-screen application
     bool sound = false;        // the chime
     bool windowSwitch = false; // the window switch
 
-    bool operator==(const AlertRecord &other) const
+    bool operator==(const PastAlert &other) const
     {
         return time == other.time && popup == other.popup && sound == other.sound
             && windowSwitch == other.windowSwitch;
@@ -45,17 +45,21 @@ public:
 
     explicit AlertHistory(const QString &filePath = defaultFilePath());
 
-    // Reads the file. Entries older than keptDays before now are dropped
-    // (and the file is rewritten without them); a damaged file is set
-    // aside. Returns false when the file was damaged.
-    bool load(const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // How load treats the file: Tidy rewrites it without the entries it
+    // drops and sets a damaged one aside; ReadOnly leaves it as it is.
+    enum LoadMode { Tidy, ReadOnly };
+
+    // Reads the file. Entries older than keptDays before now are dropped,
+    // and so are the oldest past maxEntries. Returns false when the file
+    // is damaged.
+    bool load(const QDateTime &now = QDateTime::currentDateTimeUtc(), LoadMode mode = Tidy);
 
     // Appends one alert to the file and syncs it. Returns false when the
     // file could not be written; the alert is kept in memory all the same.
-    bool append(const AlertRecord &record);
+    bool append(const PastAlert &record);
 
     // The alerts within keptDays before now, newest first, at most count.
-    QVector<AlertRecord> recent(int count, const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
+    QVector<PastAlert> recent(int count, const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
 
     QString filePath() const { return path; }
     // Where a damaged file goes.
@@ -67,14 +71,14 @@ private:
     void setAside();
 
     QString path;
-    QVector<AlertRecord> entries; // oldest first
+    QVector<PastAlert> entries; // oldest first
 };
 
 // "Today 14:03", "Yesterday 09:12", else "Mon 14 Dec 08:30", in local time.
 QString recentAlertText(const QDateTime &when, const QDateTime &now = QDateTime::currentDateTime());
 
 // What went out for an alert: "popup, sound, switch", or "nothing ticked".
-QString alertOutputsText(const AlertRecord &record);
+QString alertOutputsText(const PastAlert &record);
 
 // The report of kestrin-control --history: one line per alert of the last
 // seven days, newest first, or a line saying there were none.

@@ -10,9 +10,9 @@ namespace {
 
 const QDateTime now(QDate(2026, 12, 18), QTime(14, 3, 5, 120), Qt::UTC);
 
-AlertRecord alertAt(const QDateTime &time, bool popup = true, bool sound = false, bool windowSwitch = false)
+PastAlert alertAt(const QDateTime &time, bool popup = true, bool sound = false, bool windowSwitch = false)
 {
-    AlertRecord record;
+    PastAlert record;
     record.time = time;
     record.popup = popup;
     record.sound = sound;
@@ -37,7 +37,7 @@ const QByteArray header = "# kestrin-control alert history 1\n";
 
 } // namespace
 
-Q_DECLARE_METATYPE(AlertRecord)
+Q_DECLARE_METATYPE(PastAlert)
 
 class AlertHistoryTest : public QObject
 {
@@ -57,7 +57,7 @@ private slots:
 
     void appendsReadBackInALaterRun()
     {
-        const QVector<AlertRecord> alerts = {
+        const QVector<PastAlert> alerts = {
             alertAt(now.addSecs(-7200), true, false, false),
             alertAt(now.addSecs(-60), false, true, true),
             alertAt(now, true, true, false),
@@ -65,9 +65,9 @@ private slots:
         {
             AlertHistory history(path);
             QVERIFY(history.load(now));
-            for (const AlertRecord &a : alerts)
+            for (const PastAlert &a : alerts)
                 QVERIFY(history.append(a));
-            QCOMPARE(history.recent(10, now), (QVector<AlertRecord>{alerts[2], alerts[1], alerts[0]}));
+            QCOMPARE(history.recent(10, now), (QVector<PastAlert>{alerts[2], alerts[1], alerts[0]}));
         }
         // The folder was made, and the file is the documented text.
         QCOMPARE(readAll(path),
@@ -77,29 +77,29 @@ private slots:
 
         AlertHistory later(path);
         QVERIFY(later.load(now));
-        QCOMPARE(later.recent(2, now), (QVector<AlertRecord>{alerts[2], alerts[1]}));
+        QCOMPARE(later.recent(2, now), (QVector<PastAlert>{alerts[2], alerts[1]}));
         QVERIFY(!QFile::exists(later.damagedPath()));
     }
 
     // Seven days are kept: older entries go from memory and from the file.
     void oldEntriesAreDropped()
     {
-        const AlertRecord eightDays = alertAt(now.addDays(-8));
-        const AlertRecord sixDays = alertAt(now.addDays(-6));
-        const AlertRecord today = alertAt(now.addSecs(-5));
+        const PastAlert eightDays = alertAt(now.addDays(-8));
+        const PastAlert sixDays = alertAt(now.addDays(-6));
+        const PastAlert today = alertAt(now.addSecs(-5));
         {
             AlertHistory history(path);
             QVERIFY(history.load(now.addDays(-9)));
-            for (const AlertRecord &a : {eightDays, sixDays, today})
+            for (const PastAlert &a : {eightDays, sixDays, today})
                 QVERIFY(history.append(a));
         }
         AlertHistory history(path);
         QVERIFY(history.load(now));
-        QCOMPARE(history.recent(10, now), (QVector<AlertRecord>{today, sixDays}));
+        QCOMPARE(history.recent(10, now), (QVector<PastAlert>{today, sixDays}));
         QCOMPARE(readAll(path).count('\n'), 3); // header and two entries
 
         // In a long run, entries age out of the menu as well.
-        QCOMPARE(history.recent(10, now.addDays(2)), QVector<AlertRecord>{today});
+        QCOMPARE(history.recent(10, now.addDays(2)), QVector<PastAlert>{today});
     }
 
     // However busy the room, the file stays small: past the bound the
@@ -117,7 +117,7 @@ private slots:
 
         AlertHistory later(path);
         QVERIFY(later.load(now));
-        const QVector<AlertRecord> kept = later.recent(AlertHistory::maxEntries * 2, now);
+        const QVector<PastAlert> kept = later.recent(AlertHistory::maxEntries * 2, now);
         QCOMPARE(kept.size(), AlertHistory::maxEntries * 3 / 4);
         QCOMPARE(kept.first().time, first.addSecs(AlertHistory::maxEntries * 10));
     }
@@ -152,11 +152,11 @@ private slots:
         QCOMPARE(readAll(history.damagedPath()), content);
 
         // A fresh file is started with the next alert.
-        const AlertRecord next = alertAt(now);
+        const PastAlert next = alertAt(now);
         QVERIFY(history.append(next));
         AlertHistory later(path);
         QVERIFY(later.load(now));
-        QCOMPARE(later.recent(10, now), QVector<AlertRecord>{next});
+        QCOMPARE(later.recent(10, now), QVector<PastAlert>{next});
     }
 
     // Where the file cannot be written the alert still counts for this run.
