@@ -770,7 +770,7 @@ tray_menu_choose() {
     if [[ $DT_DESKTOP == openbox ]]; then
         case $1 in
             Settings) tray_menu_pick 1 ;;
-            Quit) tray_menu_pick 2 ;;
+            Quit) tray_menu_quit ;;
             *) echo "tray_menu_choose: no entry $1" >&2; exit 2 ;;
         esac
         return
