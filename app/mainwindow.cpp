@@ -12,6 +12,7 @@
 
 #include <qcustomplot.h>
 
+#include "alerts/alerthistory.h"
 #include "alerts/qpopupwidget.h"
 #include "app/constants.h"
 #include "app/logging.h"
@@ -62,6 +63,8 @@ MainWindow::~MainWindow()
     alertSound = nullptr;
     delete settingsKeeper;
     settingsKeeper = nullptr;
+    delete alertHistory;
+    alertHistory = nullptr;
     delete ui;
     ui = nullptr;
 }
@@ -104,6 +107,7 @@ void MainWindow::createTray()
 
     trayIconMenu = new QMenu(this);
     trayIconMenu->addAction(settingsAction);
+    addTrayEntries();
     trayIconMenu->addAction(quitAction);
 
     trayIcon = new QSystemTrayIcon(this);
@@ -114,6 +118,7 @@ void MainWindow::createTray()
     setWindowIcon(icon);
     trayIcon->setToolTip(appTitle);
     trayIconMenu->setTitle(appTitle);
+    refreshTrayEntries();  // the check entry and the last alert in the tool tip
 }
 
 void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
