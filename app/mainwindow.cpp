@@ -15,6 +15,7 @@
 #include "alerts/qpopupwidget.h"
 #include "app/constants.h"
 #include "app/logging.h"
+#include "app/traystatus.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
 
@@ -112,6 +113,7 @@ void MainWindow::createTray()
     setWindowIcon(icon);
     trayIcon->setToolTip(appTitle);
     trayIconMenu->setTitle(appTitle);
+    trayStatus = new TrayStatus(trayIcon);
 }
 
 void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)

@@ -15,6 +15,7 @@ class QSound;
 class QTimerEvent;
 class QPopupWidget;
 class SettingsKeeper;
+class TrayStatus;
 class Ui_MainWindow;
 
 // Entry points of the optional overlay hook library. Each takes the address
@@ -107,6 +108,7 @@ public:
     QAction *quitAction = nullptr;
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayIconMenu = nullptr;
+    TrayStatus *trayStatus = nullptr;  // the tray icon's tool tip and state icon
     QPopupWidget *popup = nullptr;
     QBasicTimer popupTimer;
     QSound *alertSound = nullptr;

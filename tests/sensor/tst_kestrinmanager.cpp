@@ -60,6 +60,17 @@ public:
     }
     void arrival() { emit w().setDeviceDetectFlag(); }
     void removal() { emit w().setDeviceRemovalFlag(); }
+    // The sensor itself goes (no longer enumerated) or comes.
+    void unplug()
+    {
+        fakehid::device().present = false;
+        removal();
+    }
+    void plugIn()
+    {
+        fakehid::device().present = true;
+        arrival();
+    }
 
     uint raw() { return uint(w().ui->USBoutraw->intValue()); }
     uint output() { return uint(w().ui->FilterOut->intValue()); }
@@ -97,8 +108,10 @@ private slots:
     void attachFromWaiting();
     void attachOfAnotherDevice();
     void attachReplacesTheHeldDevice();
-    void detachWhenNoReportWaits_data();
-    void detachWhenNoReportWaits();
+    void detachWhenGone_data();
+    void detachWhenGone();
+    void removalOfAnotherDevice_data();
+    void removalOfAnotherDevice();
     void removalWhileAReportWaits_data();
     void removalWhileAReportWaits();
     void removalWhileDetached();
@@ -205,23 +218,27 @@ void KestrinManagerTest::attachReplacesTheHeldDevice()
     QCOMPARE(f.platform.waits, (std::vector<unsigned>{3000, 3000, 3000}));
 }
 
-void KestrinManagerTest::detachWhenNoReportWaits_data()
+void KestrinManagerTest::detachWhenGone_data()
 {
     QTest::addColumn<bool>("sensorAtStart");
     QTest::addColumn<bool>("readFails");
-    QTest::newRow("connected, nothing waiting") << true << false;
-    QTest::newRow("connected, read error") << true << true;
-    QTest::newRow("waiting") << false << false;
+    QTest::addColumn<bool>("unplugged");
+    QTest::newRow("connected, nothing waiting, no longer enumerated") << true << false << true;
+    QTest::newRow("connected, read error, still enumerated") << true << true << false;
+    QTest::newRow("waiting") << false << false << false;
 }
 
-void KestrinManagerTest::detachWhenNoReportWaits()
+void KestrinManagerTest::detachWhenGone()
 {
     QFETCH(bool, sensorAtStart);
     QFETCH(bool, readFails);
+    QFETCH(bool, unplugged);
     Fixture f(sensorAtStart);
     f.takeLines();
     if (readFails)
         fakehid::queueError();
+    if (unplugged)
+        fakehid::device().present = false;
 
     f.removal();
     QCOMPARE(f.takeLines(), (QStringList{"CheckDetachDev", "Kestrin Detached"}));
@@ -229,6 +246,42 @@ void KestrinManagerTest::detachWhenNoReportWaits()
     QCOMPARE(fakehid::openHandles(), 0);
     if (sensorAtStart)
         QCOMPARE(fakehid::callsTo("hid_close").size(), std::size_t(1));
+}
+
+// A removal while no report happens to wait: the link stays as long as the
+// opened sensor is still listed at its path, whatever else went.
+void KestrinManagerTest::removalOfAnotherDevice_data()
+{
+    QTest::addColumn<QString>("enumerated");
+    QTest::addColumn<bool>("staysConnected");
+    QTest::newRow("the sensor is still listed") << "/dev/hidraw0" << true;
+    QTest::newRow("only another Kestrin is listed") << "/dev/hidraw7" << false;
+}
+
+void KestrinManagerTest::removalOfAnotherDevice()
+{
+    QFETCH(QString, enumerated);
+    QFETCH(bool, staysConnected);
+    Fixture f(true);
+    f.tickWith(600);
+    f.takeLines();
+    fakehid::device().path = enumerated.toStdString();
+    fakehid::clearCalls();
+
+    for (int i = 0; i < (staysConnected ? 20 : 1); ++i)
+        f.removal();
+    QCOMPARE(f.connected(), staysConnected);
+    QCOMPARE(fakehid::callsTo("hid_close").empty(), staysConnected);
+    if (staysConnected) {
+        QStringList expected;
+        for (int i = 0; i < 20; ++i)
+            expected << "CheckDetachDev";
+        QCOMPARE(f.takeLines(), expected);
+        f.tickWith(700);
+        QCOMPARE(f.raw(), 700u);
+    } else {
+        QCOMPARE(f.takeLines(), (QStringList{"CheckDetachDev", "Kestrin Detached"}));
+    }
 }
 
 void KestrinManagerTest::removalWhileAReportWaits_data()
@@ -259,7 +312,7 @@ void KestrinManagerTest::removalWhileAReportWaits()
 void KestrinManagerTest::removalWhileDetached()
 {
     Fixture f(true);
-    f.removal();
+    f.unplug();
     QVERIFY(f.detached());
     f.takeLines();
     fakehid::clearCalls();
@@ -275,7 +328,7 @@ void KestrinManagerTest::detachedFreezesDisplaysAndHoldCount()
     Fixture f(true);
     f.tickWith(600);
     f.w().alertHoldCount = 5;
-    f.removal();
+    f.unplug();
     QVERIFY(f.detached());
     fakehid::clearCalls();
 
@@ -293,9 +346,9 @@ void KestrinManagerTest::reattachContinuesTheDetector()
     for (int i = 0; i < 3; ++i)
         f.tickWith(600);
     QCOMPARE(f.output(), 522u);
-    f.removal();
+    f.unplug();
     QVERIFY(f.detached());
-    f.arrival();
+    f.plugIn();
     QVERIFY(f.connected());
     // The filter goes on from where it was (549, then 555).
     f.tickWith(600);

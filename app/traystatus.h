@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QIcon>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "sensor/guardwatch.h"
+
+class QSystemTrayIcon;
+
+// The tray tool tip: the program's title, then one line per part in the
+// order of their ranks.
+QString composeToolTip(const QString &title, const QStringList &lines);
+
+// Tells the user something that matters while the panel is hidden. The one
+// place that decides how: a message from the tray icon. An urgent one
+// shows even over a full-screen window.
+void notifyUser(QSystemTrayIcon *tray, const QString &title, const QString &text, bool urgent);
+
+// What the tray icon says about the program: its tool tip, composed of
+// parts that different subsystems set, and the icon of the guard's state.
+class TrayStatus : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Ranks of the tool tip's lines under the title.
+    enum LineRank { GuardLine = 10 };
+
+    explicit TrayStatus(QSystemTrayIcon *tray);
+
+    // Sets the part of the given rank; an empty text takes it away.
+    void setLine(int rank, const QString &text);
+    QString toolTip() const;
+
+    // The guard's state: its icon, and its line naming the state and, when
+    // a sensor is open, which one ("Talvo, Kestrin, serial 0001").
+    void showGuardState(GuardState state, const QString &sensor);
+    // One message each time the sensor goes away or comes back.
+    void tellSensorLost(GuardState state);
+    void tellSensorBack(GuardState state);
+
+    // The eye as it is while guarding; greyed while alerts are off; greyed
+    // and struck out in red without a sensor; with a red mark while the
+    // sensor is failing.
+    static QIcon iconFor(GuardState state);
+
+private:
+    QSystemTrayIcon *tray = nullptr;
+    QMap<int, QString> lines;
+};
