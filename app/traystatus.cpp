@@ -81,13 +81,11 @@ TrayStatus::TrayStatus(QSystemTrayIcon *t)
 
 QIcon TrayStatus::iconFor(GuardState state)
 {
-    if (state == GuardState::Guarding)
-        return QIcon(appIconPath);
-    // Drawn once per state, on first use.
+    // Made once per state, on first use.
     static QMap<GuardState, QIcon> icons;
     auto found = icons.find(state);
     if (found == icons.end())
-        found = icons.insert(state, drawIcon(state));
+        found = icons.insert(state, state == GuardState::Guarding ? QIcon(appIconPath) : drawIcon(state));
     return *found;
 }
 

@@ -41,12 +41,17 @@ UdevMonitor::~UdevMonitor()
         udev_unref(context);
 }
 
+void UdevMonitor::setMatch(const char *subsystem, const char *deviceType)
+{
+    matchSubsystem = subsystem ? QByteArray(subsystem) : QByteArray();
+    matchDeviceType = deviceType ? QByteArray(deviceType) : QByteArray();
+}
+
 bool UdevMonitor::start(const char *subsystem, const char *deviceType)
 {
     if (monitor)
         return true;
-    matchSubsystem = subsystem ? QByteArray(subsystem) : QByteArray();
-    matchDeviceType = deviceType ? QByteArray(deviceType) : QByteArray();
+    setMatch(subsystem, deviceType);
     return start();
 }
 

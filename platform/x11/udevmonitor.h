@@ -28,6 +28,8 @@ public:
     // no monitor could be set up.
     bool start();
     bool start(const char *subsystem, const char *deviceType);
+    // What the next start matches.
+    void setMatch(const char *subsystem, const char *deviceType);
 
     // Starts now or, where that fails, again every intervalMs until it
     // runs. Only the first failure is logged, as a warning.

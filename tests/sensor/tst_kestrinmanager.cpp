@@ -1,12 +1,15 @@
 #include <QtTest>
 
 #include <QLCDNumber>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <algorithm>
 #include <memory>
 
 #include "support/quickexit.h"
+#include "app/traystatus.h"
 #include "detect/dataprocessor.h"
 #include "detect/detecttesting.h"
 #include "panel/settingskeeper.h"
@@ -117,6 +120,7 @@ private slots:
     void removalWhileDetached();
     void detachedFreezesDisplaysAndHoldCount();
     void reattachContinuesTheDetector();
+    void trayFollowsTheGuard();
 };
 
 void KestrinManagerTest::startWithSensor()
@@ -354,6 +358,40 @@ void KestrinManagerTest::reattachContinuesTheDetector()
     f.tickWith(600);
     QCOMPARE(f.m().processor->samplePosition, 4u);
     QCOMPARE(f.output(), 524u);
+}
+
+// Absent, plugged in, alerts off, unplugged: the tray's tool tip and icon
+// follow at the next tick, and the sensor's coming and going are told once.
+void KestrinManagerTest::trayFollowsTheGuard()
+{
+    Fixture f(false);
+    QSignalSpy lost(f.m().guard, &GuardWatch::sensorLost);
+    QSignalSpy back(f.m().guard, &GuardWatch::sensorBack);
+    const auto shows = [&f](GuardState state, const QString &line) {
+        return f.w().trayIcon->toolTip() == "Talvo Kestrin Control\n" + line
+            && f.w().trayIcon->icon().cacheKey() == TrayStatus::iconFor(state).cacheKey();
+    };
+    QCOMPARE(f.w().trayIcon->toolTip(), QString("Talvo Kestrin Control"));
+    f.tick();
+    QVERIFY(shows(GuardState::NoSensor, "No sensor"));
+
+    f.plugIn();
+    f.tickWith(600);
+    QVERIFY(shows(GuardState::Guarding, "Guarding: Talvo, Kestrin, serial 0001"));
+    f.w().settingsKeeper->alertEnabled = false;
+    f.tickWith(600);
+    QVERIFY(shows(GuardState::AlertsOff, "Alerts off: Talvo, Kestrin, serial 0001"));
+    f.w().settingsKeeper->alertEnabled = true;
+    for (int i = 0; i < 5; ++i)
+        f.tickWith(600);
+    QVERIFY(shows(GuardState::Guarding, "Guarding: Talvo, Kestrin, serial 0001"));
+
+    f.unplug();
+    for (int i = 0; i < 5; ++i)
+        f.tick();
+    QVERIFY(shows(GuardState::NoSensor, "No sensor"));
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(lost.count(), 1);
 }
 
 KESTRIN_TEST_MAIN_QUICK_EXIT(KestrinManagerTest)
