@@ -86,8 +86,10 @@ bool UdevMonitor::start()
 
 void UdevMonitor::startRetrying(int intervalMs)
 {
-    if (start())
+    if (start()) {
+        qCDebug(lcSensor).noquote() << "The USB device monitor runs, on the" << eventSource << "source";
         return;
+    }
     if (!failureReported) {
         failureReported = true;
         qCWarning(lcSensor).noquote() << "The USB device monitor could not start; trying again every"

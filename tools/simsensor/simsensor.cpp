@@ -9,6 +9,8 @@
 //                       fails and reads of an open handle fail for good
 //   KESTRIN_SIM_LOG     a file that gets one line per call and per report
 //                       the program sends, in hex
+//   KESTRIN_SIM_LOG_TIMES  "1": each log line starts with the monotonic
+//                       clock (CLOCK_MONOTONIC) in seconds, to the microsecond
 
 #include <hidapi.h>
 
@@ -25,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,11 +77,25 @@ std::FILE *logFile()
 
 void logLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+bool logTimes()
+{
+    static const bool times = [] {
+        const char *value = std::getenv("KESTRIN_SIM_LOG_TIMES");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    return times;
+}
+
 void logLine(const char *format, ...)
 {
     std::FILE *file = logFile();
     if (!file)
         return;
+    if (logTimes()) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(file, "%lld.%06ld ", static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
+    }
     va_list args;
     va_start(args, format);
     std::vfprintf(file, format, args);
