@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QSound>
 #include <QSystemTrayIcon>
 #include <QTimerEvent>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "alerts/alertoutputs.h"
+#include "alerts/desktopnotifier.h"
 #include "alerts/qpopupwidget.h"
 #include "app/logging.h"
 #include "panel/settingskeeper.h"
@@ -21,15 +23,26 @@ void playSound(QSound *sound)
     sound->play();
 }
 
+// The message over a full-screen application goes to the desktop's
+// notification server with urgency critical, which every desktop shows over
+// a full-screen window; Qt's tray balloon stands in where no server runs.
+DesktopNotifier &alertNotifier()
+{
+    static DesktopNotifier *notifier = new DesktopNotifier(QCoreApplication::instance());
+    return *notifier;
+}
+
 bool trayShowsMessages()
 {
-    return QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
+    return DesktopNotifier::serverAvailable()
+        || (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages());
 }
 
 void showTrayMessage(QSystemTrayIcon *tray, const QString &title, const QString &message,
                      int milliseconds)
 {
-    tray->showMessage(title, message, QSystemTrayIcon::Information, milliseconds);
+    alertNotifier().setTrayIcon(tray);
+    alertNotifier().notify(title, message, DesktopNotifier::Critical, milliseconds);
 }
 
 // The popup and the tray message stay up for popupDisplayTime seconds. A

@@ -1,8 +1,8 @@
 #pragma once
 
 // The three desktop outputs of an alert that Qt gives no way to observe:
-// starting the chime, asking whether the tray shows messages, and showing
-// a tray message. The dispatch goes through this table so tests can see
+// starting the chime, asking whether a message can be shown (a notification
+// server or a tray that shows messages), and showing that message. The dispatch goes through this table so tests can see
 // what it asked for; the program never changes it.
 
 class QSound;

@@ -1,20 +1,30 @@
 #include <QApplication>
 
+#include "app/commandline.h"
 #include "app/logging.h"
 #include "app/look.h"
 #include "app/mainwindow.h"
+#include "app/singleinstance.h"
 #include "sensor/kestrinmanager.h"
 
 int main(int argc, char *argv[])
 {
     installMessagePattern();
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    if (commandLine.answered)
+        return commandLine.exitCode;
+
     QApplication a(argc, argv);
+    SingleInstance instance;
+    if (!instance.claim())
+        return instance.exitCode();  // the running copy shows its panel
     applyLook();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setQuitLockEnabled(true);
 
     MainWindow w;
     w.show();
+    instance.raiseOnRequest(&w);
     new KestrinManager(&w);  // lives until the process ends
 
     return a.exec();

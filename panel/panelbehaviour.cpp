@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 #include "alerts/qpopupwidget.h"
@@ -9,10 +10,34 @@
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
 
+namespace {
+
+// Says on the panel that a save failed, naming the file and the reason; one
+// message at a time, updated by a later failure.
+void showSaveFailure(QWidget *panel, const QString &file, const QString &reason)
+{
+    const QString name = QStringLiteral("saveFailureMessage");
+    QMessageBox *box = panel->findChild<QMessageBox *>(name, Qt::FindDirectChildrenOnly);
+    if (!box) {
+        box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Settings not saved"), QString(),
+                              QMessageBox::Ok, panel);
+        box->setObjectName(name);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    box->setText(QStringLiteral("The settings could not be saved to %1: %2.")
+                     .arg(QDir::toNativeSeparators(file), reason));
+    box->setInformativeText(QStringLiteral("The changes stay in effect until the program ends."));
+    box->open();
+}
+
+} // namespace
+
 void MainWindow::okFunction()
 {
     saveSettings();
-    hideToTray();
+    // After a failed save the panel stays, with its message.
+    if (settingsKeeper->writeFailure().isEmpty())
+        hideToTray();
 }
 
 void MainWindow::cancelFunction()
@@ -65,8 +90,10 @@ void MainWindow::saveSettings()
     s->kestrinSensitivity = ui->SensitivityDial->value();
     s->kestrinTrigLevel = ui->TrigLevelSlider->value();
 
-    if (s->writeValues() != 0)
+    if (s->writeValues() != 0) {
         qCDebug(lcPanel) << "Settings save fail";
+        showSaveFailure(this, s->fileName(), s->writeFailure());
+    }
 
     userChangeHandler(false);
     file.close();

@@ -1,7 +1,19 @@
 #include "settingskeeper.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QVariantMap>
+
+#include <cerrno>
+#include <cstring>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "app/logging.h"
 
@@ -9,6 +21,102 @@ namespace {
 
 const char *const storeOrganisation = "Talvo";
 const char *const storeApplication = "Kestrin Application";
+
+#ifndef Q_OS_WIN
+// The user's two files that the store reads (its own and the
+// organisation's), found without opening either: constructing a QSettings
+// reads its files at once, and a FIFO there would block the start. A probe
+// of a name nobody uses tells the user folder, whatever QSettings::setPath
+// or XDG_CONFIG_HOME made it.
+QStringList userStoreFiles()
+{
+    const QSettings probe(QStringLiteral("kestrin-control-path-probe"), QStringLiteral("probe"));
+    const QString folder = QFileInfo(QFileInfo(probe.fileName()).path()).path();
+    const QString organisation = QString::fromLatin1(storeOrganisation);
+    return {folder + QLatin1Char('/') + organisation + QLatin1Char('/')
+                + QString::fromLatin1(storeApplication) + QStringLiteral(".conf"),
+            folder + QLatin1Char('/') + organisation + QStringLiteral(".conf")};
+}
+
+// A settings path that is not a regular file (a FIFO, a device, a folder),
+// or a file larger than any store, is renamed aside unread, so the start
+// neither blocks nor swells on it, and the store starts from the defaults.
+void setAsideUnreadable()
+{
+    for (const QString &file : userStoreFiles()) {
+        const QByteArray path = QFile::encodeName(file);
+        // stat follows links: a link to a regular file is a regular file,
+        // a link to nowhere reads as no file at all.
+        struct stat info;
+        if (::stat(path.constData(), &info) != 0
+            || (S_ISREG(info.st_mode) && info.st_size <= SettingsKeeper::maxStoreSize))
+            continue;
+        const QString aside = file + QLatin1String(SettingsKeeper::damagedSuffix);
+        const QByteArray asidePath = QFile::encodeName(aside);
+        if (::rename(path.constData(), asidePath.constData()) != 0) {
+            qCDebug(lcPanel).noquote() << "unreadable settings file set aside fail:" << file
+                                       << std::strerror(errno);
+            continue;
+        }
+        qCDebug(lcPanel).noquote() << "unreadable settings file set aside in:" << aside;
+    }
+}
+
+// Makes a finished write durable: the file's data, then its folder's entry
+// (the rename that replaced the old file). False with errno set on failure.
+bool syncToDisk(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool fileSynced = ::fsync(fd) == 0;
+    int saved = errno;
+    ::close(fd);
+    if (!fileSynced) {
+        errno = saved;
+        return false;
+    }
+    const QString folder = QFileInfo(file).absolutePath();
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    // Some file systems cannot sync a folder (EINVAL): their entries are
+    // as durable as they get.
+    const bool dirSynced = ::fsync(dir) == 0 || errno == EINVAL;
+    saved = errno;
+    ::close(dir);
+    errno = saved;
+    return dirSynced;
+}
+#endif
+
+// Why the store file cannot be written, in the system's words: a file of
+// the store's size is written and synced beside it, and the file itself is
+// opened for writing.
+QString writeFailureReason(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("its folder %1 cannot be created").arg(QDir::toNativeSeparators(folder));
+    QTemporaryFile probe(folder + QStringLiteral("/.kestrin-write-check-XXXXXX"));
+    if (!probe.open())
+        return probe.errorString();
+    const QByteArray block(int(qMin<qint64>(info.size(), SettingsKeeper::maxStoreSize)) + 4096, '\n');
+    if (probe.write(block) != block.size() || !probe.flush())
+        return probe.errorString();
+#ifndef Q_OS_WIN
+    if (::fsync(probe.handle()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    probe.close();
+    if (info.exists()) {
+        QFile existing(file);
+        if (!existing.open(QIODevice::ReadWrite))
+            return existing.errorString();
+    }
+    return QStringLiteral("the file cannot be written");
+}
 
 // A settings file with lines that do not parse leaves its QSettings in a
 // lasting FormatError state, which would hide every later write error, and
@@ -18,6 +126,9 @@ const char *const storeApplication = "Kestrin Application";
 // name, for the keeper's base.
 QString repairedStore()
 {
+#ifndef Q_OS_WIN
+    setAsideUnreadable();
+#endif
     const QString organisation = QString::fromLatin1(storeOrganisation);
     QSettings probe(organisation, QString::fromLatin1(storeApplication));
     probe.setFallbacksEnabled(false); // only the user's own file
@@ -96,8 +207,10 @@ void SettingsKeeper::readValues(int mode)
 
 int SettingsKeeper::writeValues()
 {
+    failure.clear();
     if (!isWritable()) {
         qCDebug(lcPanel) << "writecheck fail";
+        failure = writeFailureReason(fileName());
         return 1;
     }
 
@@ -130,7 +243,16 @@ int SettingsKeeper::writeValues()
         outcome = status();
     if (outcome != QSettings::NoError) {
         qCDebug(lcPanel) << "settings sync fail:" << outcome;
+        failure = writeFailureReason(fileName());
         return 1;
     }
+#ifndef Q_OS_WIN
+    // The save counts once the file and its folder entry are on the disk.
+    if (!syncToDisk(fileName())) {
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+        qCDebug(lcPanel).noquote() << "settings disk sync fail:" << failure;
+        return 1;
+    }
+#endif
     return 0;
 }

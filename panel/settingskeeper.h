@@ -11,8 +11,11 @@ public:
 
     // StoredValues (2) reads the store; any other mode gives defaults.
     void readValues(int mode);
-    // 0 when the values reached the store, 1 otherwise.
+    // 0 when the values reached the store and the disk, 1 otherwise.
     int writeValues();
+    // Why the last write failed (for the user), empty after a write that
+    // succeeded.
+    QString writeFailure() const { return failure; }
 
     bool alertEnabled = false;
     bool soundEnabled = false;
@@ -27,6 +30,12 @@ public:
     qint32 alertHoldWindow = 0;
     qint32 popupDisplayTime = 0;
 
-    // Suffix of the copy kept of a settings file that did not parse.
+    // Suffix of the copy kept of a settings file that did not parse, and
+    // of a settings path set aside unread (not a regular file, or larger
+    // than maxStoreSize).
     static const char *const damagedSuffix;
+    static const qint64 maxStoreSize = 1024 * 1024;
+
+private:
+    QString failure;
 };

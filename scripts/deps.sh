@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for the given purposes:
 #   build    compilers, Qt 5, QCustomPlot, hidapi, libudev, X11, Google Benchmark
-#   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools;
+#   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools,
+#            a private session bus (dbus-daemon, dbus-monitor, gdbus);
 #            dpkg-dev for the package test (dpkg-shlibdeps)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
 #   wine     Wine (64-bit), which runs the Windows test programs
@@ -24,7 +25,8 @@ declare -A packages=(
              libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev libxrandr-dev fonts-dejavu-core
              libbenchmark-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick
-            python3 udev dpkg-dev procps"
+            python3 udev dpkg-dev procps
+            dbus-daemon dbus-bin libglib2.0-bin x11-xserver-utils"
     [windows]="g++-mingw-w64-x86-64"
     [wine]="wine64 wine"
     [package]="dpkg-dev lintian desktop-file-utils"

@@ -4,9 +4,10 @@
 # name of that window, then released after the visible time.
 # shellcheck source=lib/desktop-env.sh
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
+# shellcheck source=lib/fullscreen.sh
+source "$(dirname "$0")/lib/fullscreen.sh"
 
 desktop_start
-command -v xev >/dev/null || fail "xev is missing; 'scripts/deps.sh test' installs it"
 hookdir=$DT_BINARY_DIR/tests/hooklib/lib
 [[ -e $hookdir/libCaptureDllWrapper.so ]] || fail "the test hook library is missing from $hookdir (build first)"
 
@@ -30,16 +31,9 @@ wait_for "$DT_TIMEOUT" "the app's tray icon embedded in trayer" tray_icon_window
 # Keep the pointer off the tray icon, whose tool tip is a window of the
 # same type as the tray message.
 pointer_to 960 400
-dt_spawn "$DT_TMP/xev.log" xev -event keyboard
-wait_for "$DT_TIMEOUT" "the xev window \"Event Tester\"" xdotool search --onlyvisible --name '^Event Tester$'
-xevwin=$(xdotool search --onlyvisible --name '^Event Tester$' | head -n 1)
-wmctrl -i -r "$xevwin" -b add,fullscreen
-xdotool windowactivate "$xevwin"
-is_fullscreen() { [[ $(prop "$1" _NET_WM_STATE) == *_NET_WM_STATE_FULLSCREEN* ]]; }
+fullscreen_xev
 covers_screen() { [[ $(geometry "$1") == "0 0 $SCREEN_W $SCREEN_H" ]]; }
-wait_for "$DT_TIMEOUT" "xev to be full screen (_NET_WM_STATE_FULLSCREEN)" is_fullscreen "$xevwin"
-wait_for "$DT_TIMEOUT" "the full-screen xev window to be activated" is_active "$xevwin"
-wait_for "$DT_TIMEOUT" "xev to cover the screen" covers_screen "$xevwin"
+wait_for "$DT_TIMEOUT" "xev to cover the screen" covers_screen "$FULLSCREEN_WIN"
 # A popup of an alert from before may still be up for its 5 s.
 wait_for "$DT_TIMEOUT" "any popup from before the full-screen window to close" not popup_window
 hooked_before=$(grep -ac '^HookIntoProcess' "$hooklog" || true)

@@ -1,10 +1,12 @@
 #include <QtTest>
 
 #include <QImageReader>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 #include "support/quickexit.h"
 #include "platform/fake/fakeplatform.h"
+#include "fullstore.h"
 #include "testwindow.h"
 
 namespace {
@@ -196,6 +198,64 @@ private slots:
         QCOMPARE(w->settingsKeeper->kestrinSensitivity, 12);
         QVERIFY(applyDisabled(*w));
         QCOMPARE(home->readStore(), before);
+    }
+
+    // OK on a store that cannot be saved keeps the panel shown with a
+    // message naming the file and the reason; the store keeps its old
+    // values, the record the new ones; an OK that saves then puts it away.
+    void okOnAFailingStoreSaysSo_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only") << QStringLiteral("read-only") << QStringLiteral("Permission denied");
+        QTest::newRow("write fails") << QStringLiteral("folder") << QStringLiteral("Permission denied");
+        QTest::newRow("disk full") << QStringLiteral("full") << QStringLiteral("No space left on device");
+    }
+
+    void okOnAFailingStoreSaysSo()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, reason);
+        if (store == QLatin1String("full") && !FullStore::unavailable().isEmpty())
+            QSKIP(qPrintable(FullStore::unavailable()));
+        writeStoreThroughPanel([](Ui_MainWindow *ui) { ui->TrigLevelSlider->setValue(40); });
+        const QByteArray before = home->readStore();
+
+        TestWindow w = makeWindow();
+        w->show();
+        w->ui->TrigLevelSlider->setValue(90);
+        {
+            LogCapture quiet;
+            std::unique_ptr<FullStore> full;
+            std::unique_ptr<StoreLock> lock;
+            if (store == QLatin1String("full")) {
+                full = std::make_unique<FullStore>(*home);
+                QVERIFY(full->isMounted());
+            } else {
+                lock = std::make_unique<StoreLock>(*home, store == QLatin1String("read-only")
+                                                              ? StoreLock::FileAndFolder
+                                                              : StoreLock::FolderOnly);
+            }
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                w->ui->OkButton->click();
+                QVERIFY(w->isVisible() && !putAway(*w));
+                const QList<QMessageBox *> boxes = w->findChildren<QMessageBox *>();
+                QCOMPARE(boxes.size(), 1); // a second failure updates the one message
+                QVERIFY(boxes.first()->isVisible());
+                const QString text = boxes.first()->text();
+                QVERIFY2(text.contains(home->storeFile()) && text.contains(reason), qPrintable(text));
+            }
+            QCOMPARE(w->settingsKeeper->kestrinTrigLevel, 90);
+        }
+        QCOMPARE(home->readStore(), before);
+        // No file of the check is left beside the store.
+        QCOMPARE(QDir(home->storeFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(home->storeFile()).fileName()});
+
+        w->findChild<QMessageBox *>()->accept();
+        w->ui->OkButton->click();
+        QVERIFY(putAway(*w));
+        QCOMPARE(home->storeEntries().value("kestrinTrigLevel"), QStringLiteral("90"));
     }
 
     void changesEnableApplyAndTakeTheFocus_data()

@@ -1,8 +1,42 @@
 #include <QtTest>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "support/quickexit.h"
 #include "panel/settingskeeper.h"
 #include "testwindow.h"
+
+namespace {
+
+// What fsync was asked to sync (the path of each file), and the error it is
+// made to give (0 for none).
+QStringList fsyncedPaths;
+int fsyncError = 0;
+
+} // namespace
+
+// The test program's own fsync, ahead of the C library's: it notes the
+// path, then fails or passes the call on.
+extern "C" int fsync(int fd) noexcept
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    fsyncedPaths << QString::fromLocal8Bit(target, n > 0 ? int(n) : 0);
+    if (fsyncError) {
+        errno = fsyncError;
+        return -1;
+    }
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 namespace {
 
@@ -207,6 +241,115 @@ private slots:
         QCOMPARE(k.writeValues(), 0);
         QCOMPARE(home->storeEntries().value("alertHoldWindow"), QStringLiteral("200"));
         QCOMPARE(storedRecord(), filledRecord);
+    }
+
+    // A save reaches the disk before it counts: the file, then the folder
+    // that holds its new name. A failing sync fails the save and says why.
+    void saveIsSyncedToDisk()
+    {
+        SettingsKeeper k;
+        k.readValues(MainWindow::StoredValues);
+        fsyncedPaths.clear();
+        QCOMPARE(k.writeValues(), 0);
+        QVERIFY2(fsyncedPaths.size() >= 2, qPrintable(fsyncedPaths.join('|')));
+        QCOMPARE(fsyncedPaths.mid(fsyncedPaths.size() - 2),
+                 QStringList({home->storeFile(), home->storeFolder()}));
+        QVERIFY(k.writeFailure().isEmpty());
+
+        fillRecord(k);
+        LogCapture log;
+        fsyncError = EIO;
+        const int result = k.writeValues();
+        fsyncError = 0;
+        QCOMPARE(result, 1);
+        QCOMPARE(k.writeFailure(), QString::fromLocal8Bit(std::strerror(EIO)));
+        QCOMPARE(log.lines("kestrin.panel").last(),
+                 QStringLiteral("settings disk sync fail: ") + k.writeFailure());
+        QCOMPARE(k.writeValues(), 0);
+        QVERIFY(k.writeFailure().isEmpty());
+    }
+
+    // A settings path that is not a regular file, or a file over 1 MiB, is
+    // renamed aside unread and the store starts from the defaults; the
+    // start neither blocks (a FIFO) nor reads the whole file. A link to a
+    // regular store and a file of exactly 1 MiB are read as they are.
+    void unreadableStorePath_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("fifo") << QStringLiteral("fifo") << true;
+        QTest::newRow("2 MiB file") << QStringLiteral("2MiB") << true;
+        QTest::newRow("1 MiB and a byte") << QStringLiteral("1MiB+1") << true;
+        QTest::newRow("folder") << QStringLiteral("folder") << true;
+        QTest::newRow("link to a fifo") << QStringLiteral("link-fifo") << true;
+        QTest::newRow("link to a device") << QStringLiteral("link-device") << true;
+        QTest::newRow("fifo as the organisation's file") << QStringLiteral("org-fifo") << true;
+        QTest::newRow("exactly 1 MiB") << QStringLiteral("1MiB") << false;
+        QTest::newRow("link to a store") << QStringLiteral("link-store") << false;
+    }
+
+    void unreadableStorePath()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, setAside);
+        QDir().mkpath(home->storeFolder());
+        const QString path = kind == QLatin1String("org-fifo") ? home->config() + QStringLiteral("/Talvo.conf")
+                                                                : home->storeFile();
+        const QByteArray native = QFile::encodeName(path);
+        const QByteArray stored = "[General]\nalertEnabled=true\npopupOpacity=80\nkestrinSensitivity=70\n";
+        auto sized = [&](qint64 size) {
+            QByteArray content = stored + "padding=";
+            content += QByteArray(int(size - content.size() - 1), 'x') + '\n';
+            return content;
+        };
+        if (kind.endsWith(QLatin1String("fifo")) && !kind.startsWith(QLatin1String("link"))) {
+            QCOMPARE(mkfifo(native.constData(), 0600), 0);
+        } else if (kind == QLatin1String("2MiB")) {
+            home->writeStore(sized(2 * SettingsKeeper::maxStoreSize));
+        } else if (kind == QLatin1String("1MiB+1")) {
+            home->writeStore(sized(SettingsKeeper::maxStoreSize + 1));
+        } else if (kind == QLatin1String("1MiB")) {
+            home->writeStore(sized(SettingsKeeper::maxStoreSize));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("link-fifo")) {
+            const QByteArray fifo = QFile::encodeName(home->root() + QStringLiteral("/fifo"));
+            QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+            QCOMPARE(symlink(fifo.constData(), native.constData()), 0);
+        } else if (kind == QLatin1String("link-device")) {
+            QCOMPARE(symlink("/dev/zero", native.constData()), 0);
+        } else if (kind == QLatin1String("link-store")) {
+            QFile real(home->root() + QStringLiteral("/real.conf"));
+            QVERIFY(real.open(QIODevice::WriteOnly));
+            real.write(stored);
+            real.close();
+            QCOMPARE(symlink(QFile::encodeName(real.fileName()).constData(), native.constData()), 0);
+        }
+        struct stat before;
+        QCOMPARE(lstat(native.constData(), &before), 0);
+
+        LogCapture log;
+        SettingsKeeper k;
+        k.readValues(MainWindow::StoredValues);
+        const QString aside = path + QLatin1String(SettingsKeeper::damagedSuffix);
+        if (!setAside) {
+            QCOMPARE(k.popupOpacity, 80);
+            QCOMPARE(k.kestrinSensitivity, 70);
+            QVERIFY(!QFileInfo::exists(aside));
+            QVERIFY(log.lines("kestrin.panel").isEmpty());
+            return;
+        }
+        QCOMPARE(recordText(k), defaultRecord);
+        QCOMPARE(log.lines("kestrin.panel"), QStringList{"unreadable settings file set aside in: " + aside});
+        // Renamed, not copied: the same file (or link) under the new name.
+        struct stat after;
+        QCOMPARE(lstat(QFile::encodeName(aside).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+        // The next save makes a plain store again.
+        QCOMPARE(k.writeValues(), 0);
+        QVERIFY(QFileInfo(home->storeFile()).isFile());
+        QCOMPARE(storedRecord(), defaultRecord);
     }
 
     // A file that does not parse is kept aside unchanged, the store goes on

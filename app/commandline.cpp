@@ -1,0 +1,87 @@
+#include "commandline.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+// Qt's options that the application object takes from the command line,
+// with and without a value. They are known to the parser only so that they
+// are not mistaken for errors; the help text leaves them out.
+const char *const qtValueOptions[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "display", "style",
+    "stylesheet", "session", "name", "title", "geometry", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle", "qmljsdebugger",
+};
+const char *const qtFlagOptions[] = {
+    "reverse", "widgetcount", "sync", "nograb", "dograb", "visual", "testability",
+};
+
+void addHidden(QCommandLineParser &parser, const char *name, bool takesValue)
+{
+    QCommandLineOption option(QString::fromLatin1(name));
+    if (takesValue)
+        option.setValueName(QStringLiteral("value"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+}
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(qPrintable(text), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+CommandLine parseCommandLine(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRIN_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Control panel and tray program for the Kestrin USB motion sensor."));
+    // Qt's options take one dash ("-platform offscreen").
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // Not addHelpOption(): its --help-all would list Qt's options, which
+    // this program leaves to Qt.
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    for (const char *name : qtValueOptions)
+        addHidden(parser, name, true);
+    for (const char *name : qtFlagOptions)
+        addHidden(parser, name, false);
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    CommandLine result;
+    bool parsed = parser.parse(arguments);
+    QString error = parser.errorText();
+    if (parsed && !parser.positionalArguments().isEmpty()) {
+        parsed = false;
+        error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    }
+    if (parsed && !parser.isSet(help) && !parser.isSet(version))
+        return result;
+
+    // The help text names the program from the application object's
+    // arguments; a core application needs no display.
+    QCoreApplication core(argc, argv);
+    result.answered = true;
+    if (!parsed) {
+        print(stderr, error + QLatin1Char('\n') + parser.helpText());
+        result.exitCode = 2;
+    } else if (parser.isSet(help)) {
+        print(stdout, parser.helpText());
+    } else {
+        print(stdout, QCoreApplication::applicationName() + QLatin1Char(' ')
+                          + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
+    }
+    return result;
+}

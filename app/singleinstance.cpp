@@ -1,0 +1,148 @@
+#include "singleinstance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "app/logging.h"
+
+namespace {
+
+const QByteArray showRequest = QByteArrayLiteral("show\n");
+const QByteArray shownAnswer = QByteArrayLiteral("shown\n");
+
+QString instanceFolder(const QString &folder)
+{
+    if (!folder.isEmpty())
+        return folder;
+    // Per user: XDG_RUNTIME_DIR on Linux (created 0700 by Qt when it falls
+    // back to a folder of its own), the local application data on Windows.
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return runtime;
+}
+
+QString socketName(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    // Pipe names are machine-wide: the user's name keeps them apart.
+    return QStringLiteral("kestrin-control-") + qEnvironmentVariable("USERNAME");
+#else
+    return folder + QStringLiteral("/kestrin-control.socket");
+#endif
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &folder, QObject *parent)
+    : QObject(parent)
+    , name(socketName(instanceFolder(folder)))
+    , lockName(instanceFolder(folder) + QStringLiteral("/kestrin-control.lock"))
+    , lockFile(lockName)
+{
+    // A lock counts as stale only when its process is gone, however long
+    // the running copy has held it.
+    lockFile.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (server)
+        server->close();
+}
+
+bool SingleInstance::claim(int timeoutMs)
+{
+    QDir().mkpath(QFileInfo(lockName).path());
+    // The copy holding the lock may be just starting (not listening yet)
+    // or just ending (lock not yet released): try both until the deadline.
+    const QDeadlineTimer deadline(timeoutMs);
+    forever {
+        if (lockFile.tryLock(0)) {
+            listen();
+            return true;
+        }
+        if (lockFile.error() != QLockFile::LockFailedError) {
+            qCDebug(lcApp).noquote() << "single instance lock fail:" << lockName
+                                     << "error" << lockFile.error();
+            return true;
+        }
+        if (askRunningCopy(int(qMax<qint64>(0, deadline.remainingTime())))) {
+            code = 0;
+            return false;
+        }
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(100);
+    }
+    std::fprintf(stderr, "kestrin-control: another copy holds %s but does not answer\n",
+                 qPrintable(QDir::toNativeSeparators(lockName)));
+    code = 1;
+    return false;
+}
+
+bool SingleInstance::listen()
+{
+    server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    // The lock is ours, so a socket left here belongs to a copy that died.
+    QLocalServer::removeServer(name);
+    if (!server->listen(name)) {
+        qCDebug(lcApp).noquote() << "single instance listen fail:" << name << server->errorString();
+        return false;
+    }
+    connect(server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    return true;
+}
+
+void SingleInstance::answer()
+{
+    while (QLocalSocket *socket = server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > showRequest.size())
+                    socket->abort();
+                return;
+            }
+            if (socket->readLine(showRequest.size() + 1) == showRequest) {
+                emit activationRequested();
+                socket->write(shownAnswer);
+                socket->flush();
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+bool SingleInstance::askRunningCopy(int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(qMin(timeoutMs, 1000)))
+        return false;
+    socket.write(showRequest);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    QByteArray reply;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!reply.contains('\n') && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+        reply += socket.readAll();
+    return reply == shownAnswer;
+}
+
+void SingleInstance::raiseOnRequest(QWidget *window)
+{
+    connect(this, &SingleInstance::activationRequested, window, [window] {
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
+}

@@ -1,0 +1,22 @@
+# shellcheck shell=bash
+# A full-screen window in front, for the tests of alerts over full-screen
+# applications; sourced after lib/desktop-env.sh.
+#
+#   fullscreen_xev [GEOMETRY]   starts xev (at GEOMETRY, an X geometry such as
+#                               400x300+2000+100, which picks its monitor), makes
+#                               it full screen and active; sets FULLSCREEN_WIN
+
+is_fullscreen() { [[ $(prop "$1" _NET_WM_STATE) == *_NET_WM_STATE_FULLSCREEN* ]]; }
+
+fullscreen_xev() {
+    command -v xev >/dev/null || fail "xev is missing; 'scripts/deps.sh test' installs it"
+    local geometry=()
+    [[ -n "${1:-}" ]] && geometry=(-geometry "$1")
+    dt_spawn "$DT_TMP/xev.log" xev -event keyboard "${geometry[@]}"
+    wait_for "$DT_TIMEOUT" "the xev window \"Event Tester\"" xdotool search --onlyvisible --name '^Event Tester$'
+    FULLSCREEN_WIN=$(xdotool search --onlyvisible --name '^Event Tester$' | head -n 1)
+    wmctrl -i -r "$FULLSCREEN_WIN" -b add,fullscreen
+    xdotool windowactivate "$FULLSCREEN_WIN"
+    wait_for "$DT_TIMEOUT" "xev to be full screen (_NET_WM_STATE_FULLSCREEN)" is_fullscreen "$FULLSCREEN_WIN"
+    wait_for "$DT_TIMEOUT" "the full-screen xev window to be activated" is_active "$FULLSCREEN_WIN"
+}
