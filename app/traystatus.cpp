@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include "alerts/desktopnotifier.h"
 #include "app/constants.h"
 
 namespace {
@@ -66,17 +67,19 @@ QString composeToolTip(const QString &title, const QStringList &lines)
     return all.join(QLatin1Char('\n'));
 }
 
-void notifyUser(QSystemTrayIcon *tray, const QString &title, const QString &text, bool urgent)
-{
-    // Over D-Bus Qt sends the icon's kind as the urgency: Critical is
-    // urgency 2, which desktops show even over a full-screen window.
-    tray->showMessage(title, text, urgent ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information);
-}
-
 TrayStatus::TrayStatus(QSystemTrayIcon *t)
     : QObject(t)
     , tray(t)
+    , notifier(new DesktopNotifier(this))
 {
+    notifier->setTrayIcon(tray);
+}
+
+void TrayStatus::notify(const QString &text, bool urgent)
+{
+    constexpr int shownMs = 8000;
+    notifier->notify(QStringLiteral("Talvo Kestrin"), text,
+                     urgent ? DesktopNotifier::Critical : DesktopNotifier::Normal, urgent ? 0 : shownMs);
 }
 
 QIcon TrayStatus::iconFor(GuardState state)
@@ -112,17 +115,15 @@ void TrayStatus::showGuardState(GuardState state, const QString &sensor)
 
 void TrayStatus::tellSensorLost(GuardState state)
 {
-    notifyUser(tray, QStringLiteral("Talvo Kestrin"),
-               state == GuardState::SensorFailing
-                   ? QStringLiteral("The Kestrin sensor sends nothing: not guarding until it does.")
-                   : QStringLiteral("The Kestrin sensor is gone: not guarding until it is back."),
-               true);
+    notify(state == GuardState::SensorFailing
+               ? QStringLiteral("The Kestrin sensor sends nothing: not guarding until it does.")
+               : QStringLiteral("The Kestrin sensor is gone: not guarding until it is back."),
+           true);
 }
 
 void TrayStatus::tellSensorBack(GuardState state)
 {
-    notifyUser(tray, QStringLiteral("Talvo Kestrin"),
-               state == GuardState::Guarding ? QStringLiteral("The Kestrin sensor is back: guarding again.")
-                                             : QStringLiteral("The Kestrin sensor is back; alerts are off."),
-               false);
+    notify(state == GuardState::Guarding ? QStringLiteral("The Kestrin sensor is back: guarding again.")
+                                         : QStringLiteral("The Kestrin sensor is back; alerts are off."),
+           false);
 }

@@ -8,16 +8,12 @@
 
 #include "sensor/guardwatch.h"
 
+class DesktopNotifier;
 class QSystemTrayIcon;
 
 // The tray tool tip: the program's title, then one line per part in the
 // order of their ranks.
 QString composeToolTip(const QString &title, const QStringList &lines);
-
-// Tells the user something that matters while the panel is hidden. The one
-// place that decides how: a message from the tray icon. An urgent one
-// shows even over a full-screen window.
-void notifyUser(QSystemTrayIcon *tray, const QString &title, const QString &text, bool urgent);
 
 // What the tray icon says about the program: its tool tip, composed of
 // parts that different subsystems set, and the icon of the guard's state.
@@ -48,6 +44,12 @@ public:
     static QIcon iconFor(GuardState state);
 
 private:
+    // A desktop notification (the tray's balloon where no server runs); an
+    // urgent one shows even over a full-screen window and stays until
+    // dismissed or replaced by the next.
+    void notify(const QString &text, bool urgent);
+
     QSystemTrayIcon *tray = nullptr;
+    DesktopNotifier *notifier = nullptr;
     QMap<int, QString> lines;
 };
