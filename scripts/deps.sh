@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for the given purposes:
 #   build    compilers, Qt 5, QCustomPlot, hidapi, libudev, X11, Google Benchmark
-#   test     the desktop test harness: Xvfb, openbox, trayer, PulseAudio, X tools,
-#            a private session bus (dbus-daemon, dbus-monitor, gdbus);
-#            dpkg-dev for the package test (dpkg-shlibdeps)
+#   test     the desktop test harness: Xvfb, openbox, trayer, the Xfce and KDE
+#            Plasma (X11) desktops, PulseAudio, X tools, a private session bus
+#            (dbus-daemon, dbus-monitor, gdbus); dpkg-dev for the package test
+#            (dpkg-shlibdeps)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
 #   wine     Wine (64-bit), which runs the Windows test programs
 #   package  the checkers of the Debian package: lintian, desktop-file-validate
@@ -26,7 +27,9 @@ declare -A packages=(
              libbenchmark-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick
             python3 udev dpkg-dev procps
-            dbus-daemon dbus-bin libglib2.0-bin x11-xserver-utils"
+            dbus-daemon dbus-bin libglib2.0-bin x11-xserver-utils
+            xfwm4 xfce4-panel xfce4-notifyd xfce4-settings thunar
+            kwin-x11 plasma-workspace plasma-desktop"
     [windows]="g++-mingw-w64-x86-64"
     [wine]="wine64 wine"
     [package]="dpkg-dev lintian desktop-file-utils"

@@ -72,29 +72,7 @@ expect_popup_at "$popup" "$px $py 208 208" "alert popup, picture 2"
 screenshot_settled popup-round "$popup"
 import -window root "$DT_TMP/during.png"
 convert "$DT_TMP/during.png" -crop 700x500+1220+580 +repage "$ARTIFACTS/popup-round-screen.png"
-#   point                       what
-points=(
-    "4 4                        corner"
-    "203 4                      corner"
-    "4 203                      corner"
-    "203 203                    corner"
-    "30 104                     picture"
-    "178 104                    picture"
-    "60 170                     picture"
-)
-for row in "${points[@]}"; do
-    read -r dx dy what <<<"$row"
-    before=$(pixel_rgb "$DT_TMP/before.png" $((px + dx)) $((py + dy)))
-    during=$(pixel_rgb "$DT_TMP/during.png" $((px + dx)) $((py + dy)))
-    if [[ $what == corner ]]; then
-        [[ "$during" == "$before" ]] ||
-            fail "popup pixel ($dx, $dy) should be cut out of the round window (screen $before behind), shows $during"
-    else
-        read -r r g b <<<"$during"
-        ((r > 150 && g < 110 && b < 110)) ||
-            fail "popup pixel ($dx, $dy) should be the red picture, is $during"
-    fi
-done
+check_round_popup "$DT_TMP/before.png" "$DT_TMP/during.png" "$px" "$py" 208 208
 click_at $((px + 3)) $((py + 3))
 sleep 1
 is_viewable "$popup" || fail "a click on a transparent corner of the round popup hid it"

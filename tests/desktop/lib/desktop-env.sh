@@ -2,15 +2,22 @@
 # Desktop test harness for Kestrin Control, sourced by every tests/desktop/test_*.sh.
 #
 # Each test gets a desktop of its own: an Xvfb server on a free display
-# (1920 x 1080), openbox with a private configuration, trayer as the XEmbed
-# tray host (its strut leaves a 1920 x 1040 work area) and, on request, a
+# (1920 x 1080), then by KESTRIN_DESKTOP (or desktop_start --desktop=NAME):
+#   openbox  (the default) openbox with a private configuration and trayer
+#            as the XEmbed tray host (its strut leaves a 1920 x 1040 work
+#            area); no session bus
+#   xfce     Xfce 4.18: xfsettingsd, xfwm4, xfce4-panel with its
+#            StatusNotifierItem tray, xfce4-notifyd; a session bus
+#   plasma   KDE Plasma 5.27 on X11: kwin_x11, kactivitymanagerd, kded5,
+#            plasmashell; a session bus and a private system bus
+# (x11-desktops.sh; the D-Bus parts in session-bus.sh) and, on request, a
 # PulseAudio server with a null sink. The app runs with private settings and
-# data folders and without a session bus. Everything started here is killed
-# on exit, whatever the reason for the exit.
+# data folders, on the desktop's session bus if it has one. Everything
+# started here is killed on exit, whatever the reason for the exit.
 #
 # Usage in a test script:
 #   source "$(dirname "$0")/lib/desktop-env.sh" "$@"
-#   desktop_start [--free-keyboard] [--sound]
+#   desktop_start [--desktop=NAME] [--free-keyboard] [--sound]
 #   app_start [VAR=value...]
 #   win=$(app_window)
 #
@@ -39,8 +46,16 @@ DT_TIMEOUT=${KESTRIN_DESKTOP_TIMEOUT:-30}
 
 dt_log() { echo "[$DT_NAME $(date +%T)] $*" >&2; }
 
+# shellcheck source=x11-desktops.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11-desktops.sh"
+
+# The desktop to run on: openbox (with trayer, no session bus), xfce or
+# plasma (X11). desktop_start --desktop=NAME overrides it.
+DT_DESKTOP=${KESTRIN_DESKTOP:-openbox}
+dt_profile_tools "$DT_DESKTOP" >/dev/null || exit 2
+
 dt_missing=()
-for tool in Xvfb openbox trayer; do
+for tool in $(dt_profile_tools "$DT_DESKTOP"); do
     command -v "$tool" >/dev/null || dt_missing+=("$tool")
 done
 if ((${#dt_missing[@]})); then
@@ -60,6 +75,8 @@ DT_GROUPS=$DT_TMP/groups   # process groups to kill, one a line
 DT_PIDS=$DT_TMP/pids       # single daemons outside our groups
 : >"$DT_GROUPS"
 : >"$DT_PIDS"
+# shellcheck source=session-bus.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session-bus.sh"
 APP_PID=
 APP_STATUS=
 APP_LOG=$DT_TMP/app.log
@@ -228,18 +245,22 @@ dt_workarea_ready() { dt_workarea_is "$WORKAREA"; }
 DT_OPENBOX_RC_EMPTY_KEYBOARD=0
 DT_SOUND=0
 
-# desktop_start [--free-keyboard] [--sound]
+# desktop_start [--desktop=NAME] [--free-keyboard] [--sound]
+#   --desktop=NAME   openbox (the default, or KESTRIN_DESKTOP), xfce, plasma;
+#                    sets WORKAREA to the work area that desktop leaves
 #   --free-keyboard  openbox binds no keys, so injected keys reach the clients
 #   --sound          a PulseAudio server with the null sink "kestrin_test"
 desktop_start() {
     local arg
     for arg in "$@"; do
         case $arg in
+            --desktop=*) DT_DESKTOP=${arg#--desktop=} ;;
             --free-keyboard) DT_OPENBOX_RC_EMPTY_KEYBOARD=1 ;;
             --sound) DT_SOUND=1 ;;
             *) echo "desktop_start: unknown option $arg" >&2; exit 2 ;;
         esac
     done
+    dt_profile_tools "$DT_DESKTOP" >/dev/null || exit 2
 
     local dfile=$DT_TMP/display
     : >"$dfile"
@@ -256,6 +277,28 @@ desktop_start() {
     DISPLAY=:$(tr -d '[:space:]' <"$dfile")
     export DISPLAY
     dt_log "X server on $DISPLAY"
+
+    case $DT_DESKTOP in
+        openbox) dt_start_openbox ;;
+        xfce)
+            dt_start_xfce
+            WORKAREA=$DT_WORKAREA_XFCE
+            ;;
+        plasma)
+            dt_start_plasma
+            WORKAREA=$DT_WORKAREA_PLASMA
+            ;;
+    esac
+    dt_log "$DT_DESKTOP desktop ready, work area $WORKAREA"
+
+    if ((DT_SOUND)); then
+        dt_start_pulse
+    fi
+}
+
+# openbox with trayer as the XEmbed tray host; no session bus.
+dt_start_openbox() {
+    local deadline
 
     local wm=$DT_TMP/wm
     mkdir -p "$wm/home" "$wm/config/openbox"
@@ -285,10 +328,6 @@ desktop_start() {
         wait_for "$DT_TIMEOUT" "the old trayer to let go of _NET_SYSTEM_TRAY_S0" not dt_tray_owned
     done
     wait_for "$DT_TIMEOUT" "_NET_WORKAREA = $WORKAREA (the tray's strut)" dt_workarea_ready
-
-    if ((DT_SOUND)); then
-        dt_start_pulse
-    fi
 }
 
 SINK=kestrin_test
@@ -591,6 +630,50 @@ pixel_rgb() {
         { read -r r g b; echo $((16#$r)) $((16#$g)) $((16#$b)); }
 }
 
+# Does a compositing manager run (the owner of _NET_WM_CM_S0)? Only then
+# do translucent windows show translucent on a capture.
+dt_composited() { [[ $(selection_owner _NET_WM_CM_S0) != 0x0 ]]; }
+
+# check_round_popup BEFORE DURING X Y W H: the round red picture's popup
+# at (X, Y), W x H, on two root captures, before it showed and while it
+# shows: its corners are cut out of the window (the screen behind shows
+# through), its disc is red. On a compositing desktop the red is blended
+# with what is behind it (the popup's opacity), so there it need only be
+# plainly red.
+check_round_popup() {
+    local before_png=$1 during_png=$2 px=$3 py=$4 pw=$5 ph=$6 composited=0
+    dt_composited && composited=1
+    local points=(
+        #   point (in 208ths of the popup)   what
+        "4 4                                 corner"
+        "203 4                               corner"
+        "4 203                               corner"
+        "203 203                             corner"
+        "30 104                              picture"
+        "178 104                             picture"
+        "60 170                              picture"
+    )
+    local row dx dy what before during r g b
+    for row in "${points[@]}"; do
+        read -r dx dy what <<<"$row"
+        dx=$((dx * pw / 208))
+        dy=$((dy * ph / 208))
+        before=$(pixel_rgb "$before_png" $((px + dx)) $((py + dy)))
+        during=$(pixel_rgb "$during_png" $((px + dx)) $((py + dy)))
+        if [[ $what == corner ]]; then
+            [[ "$during" == "$before" ]] ||
+                fail "popup pixel ($dx, $dy) should be cut out of the round window (screen $before behind), shows $during"
+        else
+            read -r r g b <<<"$during"
+            if ((composited)); then
+                ((r > g + 50 && r > b + 50)) || fail "popup pixel ($dx, $dy) should be the red picture, is $during"
+            else
+                ((r > 150 && g < 110 && b < 110)) || fail "popup pixel ($dx, $dy) should be the red picture, is $during"
+            fi
+        fi
+    done
+}
+
 # sim_script FILE ROW...: writes a simulated sensor script. Each row is
 # "SECONDS quiet" (511 with a little noise) or "SECONDS VALUE" (a steady
 # value); one line per 10 ms. After the last line the last one repeats.
@@ -632,4 +715,90 @@ record_sink() {
     : >"$1"
     dt_spawn "$1" parec -d "$SINK.monitor" --raw --format=s16le --rate=22050 --channels=1 --latency-msec=20
     wait_for "$DT_TIMEOUT" "parec to attach to $SINK.monitor" dt_recording
+}
+
+# --- The tray, whichever way the desktop offers it: an XEmbed icon inside
+# trayer on openbox, a StatusNotifierItem on the others.
+
+# tray_item: the app's StatusNotifierItem as "SERVICE PATH"; fails while
+# it has none registered.
+tray_item() { dt_sni_item_of "$APP_PID"; }
+
+# tray_registered: the app's tray icon is in the desktop's tray.
+tray_registered() {
+    if [[ $DT_DESKTOP == openbox ]]; then
+        tray_icon_window >/dev/null
+    else
+        tray_item >/dev/null
+    fi
+}
+
+# tray_activate: what a left click on the tray icon does.
+tray_activate() {
+    if [[ $DT_DESKTOP == openbox ]]; then
+        local icon
+        icon=$(tray_icon_window) || fail "no tray icon of the app inside trayer"
+        click_window_centre "$icon" 1
+    else
+        local item
+        item=$(tray_item) || fail "the app has no StatusNotifierItem registered"
+        dt_sni_call "$item" Activate 0 0 >/dev/null || fail "Activate on the app's StatusNotifierItem failed"
+    fi
+}
+
+# tray_menu_choose LABEL: picks a tray menu entry ("Settings" or "Quit").
+# On openbox through the menu window and the keyboard; elsewhere as the
+# tray host does, through the item's dbusmenu, after checking the entry
+# is there with its mnemonic.
+tray_menu_choose() {
+    if [[ $DT_DESKTOP == openbox ]]; then
+        case $1 in
+            Settings) tray_menu_pick 1 ;;
+            Quit) tray_menu_pick 2 ;;
+            *) echo "tray_menu_choose: no entry $1" >&2; exit 2 ;;
+        esac
+        return
+    fi
+    local item entries id
+    item=$(tray_item) || fail "the app has no StatusNotifierItem registered"
+    entries=$(dt_sni_menu_entries "$item") || fail "could not read the tray menu over dbusmenu"
+    id=$(awk -v want="_$1" '$2 == want { print $1; exit }' <<<"$entries")
+    [[ -n "$id" ]] || fail "the tray menu should have the entry \"&$1\" (\"_$1\" over dbusmenu); has: $(tr '\n' ';' <<<"$entries")"
+    dt_sni_menu_click "$item" "$id" || fail "a click on the tray menu's \"_$1\" failed"
+}
+
+# popup_size SIZE PICTURE_W PICTURE_H: the popup's "W H" at SizeSlider
+# value SIZE on the work area WORKAREA, worked out in single precision in
+# the popup's own order (so a width may come out one pixel short).
+popup_size() {
+    python3 - "$WORKAREA" "$@" <<'PY'
+import struct, sys
+f = lambda x: struct.unpack("f", struct.pack("f", x))[0]
+_, _, sw, sh = (float(v) for v in sys.argv[1].split(","))
+size, pw, ph = (float(v) for v in sys.argv[2:5])
+s = f(size / 100.0)
+image_aspect, screen_aspect = f(pw / ph), f(f(sw) / f(sh))
+print(int(f(f(f(sw * s) * image_aspect) / screen_aspect)), int(f(sh * s)))
+PY
+}
+
+# workarea_corner W H: the top left corner, "X Y", of a W x H window in the
+# bottom right corner of the work area.
+workarea_corner() {
+    local l t w h
+    IFS=', ' read -r l t w h <<<"$WORKAREA"
+    echo $((l + w - $1)) $((t + h - $2))
+}
+
+# tray_screenshot NAME: the strip of the desktop that holds the tray.
+tray_screenshot() {
+    local root=$DT_TMP/root.png geometry
+    case $DT_DESKTOP in
+        openbox) geometry=600x40+1320+1040 ;;
+        xfce) geometry=960x27+960+0 ;;
+        plasma) geometry=960x44+960+1036 ;;
+    esac
+    import -window root "$root" || fail "could not capture the screen for $1"
+    convert "$root" -crop "$geometry" +repage "$ARTIFACTS/$1.png" || fail "could not crop $1"
+    dt_log "screenshot $ARTIFACTS/$1.png"
 }
