@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The sensor link under USB device events, end to end: the shipped program
-# with the simulated sensor, in a network and mount namespace of its own
-# where a tmpfs on /run with /run/udev/control makes libudev listen to the
-# "udev" source, and uevent_send.py plays udevd. Other devices' events must
-# leave the link alone; the sensor's own unplug and return must be
-# followed. Needs root (unshare); skipped (77) where that is not allowed.
+# with the simulated sensor, on the private stage of private-udev.sh where
+# the test plays udevd. Other devices' events must leave the link alone;
+# the sensor's own unplug and return must be followed. Needs root
+# (unshare); skipped (77) where that is not allowed.
 #   test_link_events.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,25 +11,13 @@ top=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
 work=$2
 
-if [[ "${KESTRIN_LINK_INSIDE:-}" != 1 ]]; then
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "SKIP: needs root to make a private network and mount namespace (unshare -n -m)"
-        exit 77
-    fi
-    if ! unshare -n -m --propagation private true 2>/dev/null; then
-        echo "SKIP: unshare -n -m is not permitted here, so device events cannot be injected privately"
-        exit 77
-    fi
-    command -v python3 >/dev/null || { echo "FAIL: python3 is missing (scripts/deps.sh test)" >&2; exit 1; }
+# shellcheck source=private-udev.sh
+source "$here/private-udev.sh"
+if [[ "${KESTRIN_PRIVATE_UDEV:-}" != 1 ]]; then
     rm -rf "$work"
     mkdir -p "$work"
-    KESTRIN_LINK_INSIDE=1 exec unshare -n -m --propagation private bash "$0" "$build" "$work"
 fi
-
-# --- Inside the namespace -------------------------------------------------
-mount -t tmpfs -o mode=755 tmpfs /run
-mkdir -p /run/udev
-touch /run/udev/control
+private_udev_enter "$@"
 
 mkdir -p "$work/config" "$work/data" "$work/run"
 chmod 700 "$work/run"
@@ -81,8 +68,8 @@ wait_until() {
 }
 has_count() { (($(count "$1") >= $2)); }
 
-send() { python3 "$here/uevent_send.py" "$@"; }
-sensor=(2047 0301 /devices/pci0000:00/0000:00:14.0/usb1/1-3)
+send() { udev_send "$@"; }
+sensor=("${UDEV_SENSOR[@]}")
 
 wait_until 30 "device monitor on the udev source" has_count '^ *[0-9.]+ The USB device monitor runs, on the udev source$' 1
 wait_until 30 "guarding at start" has_count 'Guard state: Guarding$' 1
