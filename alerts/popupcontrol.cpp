@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "alerts/popupgeometry.h"
+#include "alerts/popupopacity.h"
 #include "alerts/qpopupwidget.h"
 #include "app/logging.h"
 #include "panel/ui_mainwindow.h"
@@ -19,7 +20,7 @@ void MainWindow::setupPopup()
     popup->screenHeight = popup->screenArea.height();
     popup->screenAspect = aspectRatio(popup->screenWidth, popup->screenHeight);
 
-    popup->setWindowOpacity(ui->OpacitySlider->value() / 100.0);
+    setPopupWindowOpacity(popup, ui->OpacitySlider->value() / 100.0);
     setPopupLocation(ui->PopupLocationSelectMenu->currentIndex());
     setPopupImage(ui->ImageSelectMenu->currentIndex());
 
@@ -30,7 +31,7 @@ void MainWindow::setupPopup()
 
 void MainWindow::setPopupOpacity(int value)
 {
-    popup->setWindowOpacity(value / 100.0);
+    setPopupWindowOpacity(popup, value / 100.0);
 }
 
 void MainWindow::setPopupSize(int value)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QMouseEvent;
+class QPaintEvent;
 
 // The notification popup: a frameless, on-top, shaped and translucent
 // window showing one of five pictures. The main window sizes, places and
@@ -26,7 +27,11 @@ public:
     qint32 screenHeight = 0;
     float imageAspect = 0;          // width / height of pixmap
     float screenAspect = 0;         // screenWidth / screenHeight
+    // Where the popup is a translucent top-level (see popupopacity.h), the
+    // opacity it draws its picture at; the window opacity then stays 1.
+    qreal drawnOpacity = 1.0;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };

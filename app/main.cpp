@@ -4,6 +4,7 @@
 #include "app/logging.h"
 #include "app/look.h"
 #include "app/mainwindow.h"
+#include "app/platformchoice.h"
 #include "app/singleinstance.h"
 #include "sensor/kestrinmanager.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     if (commandLine.answered)
         return commandLine.exitCode;
 
+    applyPlatformChoice();
     QApplication a(argc, argv);
     SingleInstance instance;
     if (!instance.claim())

@@ -4,7 +4,8 @@
 #   test     the desktop test harness: Xvfb, openbox, trayer, the Xfce and KDE
 #            Plasma (X11) desktops, PulseAudio, X tools, a private session bus
 #            (dbus-daemon, dbus-monitor, gdbus); dpkg-dev for the package test
-#            (dpkg-shlibdeps)
+#            (dpkg-shlibdeps); the Wayland desktops (GNOME Shell with the
+#            AppIndicator extension, XWayland, Qt's Wayland platform)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
 #   wine     Wine (64-bit), which runs the Windows test programs
 #   package  the checkers of the Debian package: lintian, desktop-file-validate
@@ -29,7 +30,8 @@ declare -A packages=(
             python3 udev dpkg-dev procps
             dbus-daemon dbus-bin libglib2.0-bin x11-xserver-utils
             xfwm4 xfce4-panel xfce4-notifyd xfce4-settings thunar
-            kwin-x11 plasma-workspace plasma-desktop"
+            kwin-x11 plasma-workspace plasma-desktop
+            gnome-shell gnome-shell-extension-appindicator gjs xwayland qtwayland5 util-linux"
     [windows]="g++-mingw-w64-x86-64"
     [wine]="wine64 wine"
     [package]="dpkg-dev lintian desktop-file-utils"

@@ -1,0 +1,89 @@
+#include "platformchoice.h"
+
+#include "app/logging.h"
+
+// Xlib last: its macros (Bool, Status) clash with Qt's headers.
+#include <X11/Xlib.h>
+
+const char *const nativeWaylandLimits =
+    "Native Wayland limits: the compositor places the popup (not in its corner), "
+    "need not keep it on top and may give it the keyboard focus; the full-screen test "
+    "and the window switch use only what the desktop offers over D-Bus";
+
+namespace {
+
+bool xServerAnswers()
+{
+    if (qgetenv("DISPLAY").isEmpty())
+        return false;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+} // namespace
+
+bool isWaylandSession(const SessionFacts &facts)
+{
+    if (!facts.sessionType.isEmpty())
+        return facts.sessionType == "wayland";
+    return !facts.waylandDisplay.isEmpty();
+}
+
+PlatformChoice choosePlatform(const SessionFacts &facts)
+{
+    PlatformChoice choice;
+    if (!facts.qpaPlatform.isEmpty()) {
+        choice.nativeWayland = facts.qpaPlatform.startsWith("wayland");
+        if (isWaylandSession(facts))
+            choice.reason = QStringLiteral("Wayland session: platform \"%1\" as QT_QPA_PLATFORM asks")
+                                .arg(QString::fromLocal8Bit(facts.qpaPlatform));
+        return choice;
+    }
+    if (!isWaylandSession(facts))
+        return choice;
+    if (facts.xServerAnswers) {
+        choice.platform = "xcb";
+        choice.reason = QStringLiteral(
+            "Wayland session: running through XWayland (xcb), so the popup keeps its corner, "
+            "shape, stay-on-top and no-focus");
+    } else {
+        choice.platform = "wayland";
+        choice.nativeWayland = true;
+        choice.reason = QStringLiteral(
+            "Wayland session without XWayland: running as a native Wayland client");
+    }
+    return choice;
+}
+
+SessionFacts sessionFacts()
+{
+    SessionFacts facts;
+    facts.qpaPlatform = qgetenv("QT_QPA_PLATFORM");
+    facts.sessionType = qgetenv("XDG_SESSION_TYPE");
+    facts.waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    if (facts.qpaPlatform.isEmpty() && isWaylandSession(facts))
+        facts.xServerAnswers = xServerAnswers();
+    return facts;
+}
+
+void applyPlatformChoice()
+{
+    const PlatformChoice choice = choosePlatform(sessionFacts());
+    if (!choice.platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", choice.platform);
+    if (!choice.reason.isEmpty())
+        qCDebug(lcApp).noquote() << choice.reason;
+    if (choice.nativeWayland)
+        qCDebug(lcApp).noquote() << nativeWaylandLimits;
+}
+
+bool inWaylandSession()
+{
+    SessionFacts facts;
+    facts.sessionType = qgetenv("XDG_SESSION_TYPE");
+    facts.waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    return isWaylandSession(facts);
+}

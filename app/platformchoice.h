@@ -1,0 +1,49 @@
+#pragma once
+
+// The Qt platform for this session, chosen before the application object
+// exists. In a Wayland session Qt would run the program as a native
+// Wayland client, where the compositor places the popup, need not keep it
+// on top and may give it the keyboard focus. Through XWayland (the xcb
+// platform) the popup keeps its place, shape, stay-on-top and no-focus,
+// so that is taken whenever an X server answers, unless the user named a
+// platform in QT_QPA_PLATFORM.
+
+#include <QByteArray>
+#include <QString>
+
+// What the environment says about the session.
+struct SessionFacts
+{
+    QByteArray qpaPlatform;     // QT_QPA_PLATFORM as the user set it
+    QByteArray sessionType;     // XDG_SESSION_TYPE
+    QByteArray waylandDisplay;  // WAYLAND_DISPLAY
+    bool xServerAnswers = false; // an X server (XWayland in a Wayland session) accepts us on DISPLAY
+};
+
+struct PlatformChoice
+{
+    QByteArray platform;    // what QT_QPA_PLATFORM is set to; empty: left alone
+    bool nativeWayland = false; // the program runs as a Wayland client
+    QString reason;         // the log line naming the choice and why; empty in an X11 session
+};
+
+// True when the facts describe a Wayland session: XDG_SESSION_TYPE says so,
+// or it is unset and a Wayland display is named.
+bool isWaylandSession(const SessionFacts &facts);
+
+PlatformChoice choosePlatform(const SessionFacts &facts);
+
+// The facts of this process's environment (it asks the X server on DISPLAY
+// in a Wayland session only).
+SessionFacts sessionFacts();
+
+// Chooses the platform for this process, sets QT_QPA_PLATFORM accordingly
+// and writes the reason once. Call before the application object exists.
+void applyPlatformChoice();
+
+// True when this process runs in a Wayland session, whatever platform Qt
+// took there.
+bool inWaylandSession();
+
+// The line written once when the program runs as a native Wayland client.
+extern const char *const nativeWaylandLimits;

@@ -1,0 +1,102 @@
+#include <QtTest>
+
+#include "app/platformchoice.h"
+
+// Which Qt platform the program takes in which session, before the
+// application object exists.
+class PlatformChoiceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void choice_data()
+    {
+        QTest::addColumn<QByteArray>("qpa");
+        QTest::addColumn<QByteArray>("sessionType");
+        QTest::addColumn<QByteArray>("waylandDisplay");
+        QTest::addColumn<bool>("xServer");
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<bool>("native");
+        QTest::addColumn<QString>("reasonStart");
+
+        QTest::newRow("X11 session: Qt's own choice, nothing said")
+            << QByteArray() << QByteArray("x11") << QByteArray() << true
+            << QByteArray() << false << QString();
+        QTest::newRow("X11 session naming a nested Wayland display stays X11")
+            << QByteArray() << QByteArray("x11") << QByteArray("wayland-1") << true
+            << QByteArray() << false << QString();
+        QTest::newRow("Wayland with XWayland: xcb")
+            << QByteArray() << QByteArray("wayland") << QByteArray("wayland-0") << true
+            << QByteArray("xcb") << false << QStringLiteral("Wayland session: running through XWayland (xcb)");
+        QTest::newRow("Wayland display, no session type, XWayland: xcb")
+            << QByteArray() << QByteArray() << QByteArray("wayland-0") << true
+            << QByteArray("xcb") << false << QStringLiteral("Wayland session: running through XWayland (xcb)");
+        QTest::newRow("Wayland without XWayland: native")
+            << QByteArray() << QByteArray("wayland") << QByteArray("wayland-0") << false
+            << QByteArray("wayland") << true
+            << QStringLiteral("Wayland session without XWayland: running as a native Wayland client");
+        QTest::newRow("the user's wayland is kept")
+            << QByteArray("wayland") << QByteArray("wayland") << QByteArray("wayland-0") << true
+            << QByteArray() << true << QStringLiteral("Wayland session: platform \"wayland\" as QT_QPA_PLATFORM asks");
+        QTest::newRow("the user's xcb is kept")
+            << QByteArray("xcb") << QByteArray("wayland") << QByteArray("wayland-0") << true
+            << QByteArray() << false << QStringLiteral("Wayland session: platform \"xcb\" as QT_QPA_PLATFORM asks");
+        QTest::newRow("the user's offscreen in an X11 session: nothing said")
+            << QByteArray("offscreen") << QByteArray("x11") << QByteArray() << true
+            << QByteArray() << false << QString();
+        QTest::newRow("no session at all: Qt's own choice")
+            << QByteArray() << QByteArray() << QByteArray() << false
+            << QByteArray() << false << QString();
+    }
+    void choice()
+    {
+        QFETCH(QByteArray, qpa);
+        QFETCH(QByteArray, sessionType);
+        QFETCH(QByteArray, waylandDisplay);
+        QFETCH(bool, xServer);
+        QFETCH(QByteArray, platform);
+        QFETCH(bool, native);
+        QFETCH(QString, reasonStart);
+
+        SessionFacts facts;
+        facts.qpaPlatform = qpa;
+        facts.sessionType = sessionType;
+        facts.waylandDisplay = waylandDisplay;
+        facts.xServerAnswers = xServer;
+        const PlatformChoice choice = choosePlatform(facts);
+        QCOMPARE(choice.platform, platform);
+        QCOMPARE(choice.nativeWayland, native);
+        if (reasonStart.isEmpty())
+            QVERIFY2(choice.reason.isEmpty(), qPrintable(choice.reason));
+        else
+            QVERIFY2(choice.reason.startsWith(reasonStart), qPrintable(choice.reason));
+    }
+
+    // The choice reaches Qt through the environment, and is said once; the
+    // limits of a native client are said with it.
+    void appliedThroughTheEnvironment()
+    {
+        qunsetenv("QT_QPA_PLATFORM");
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        qputenv("WAYLAND_DISPLAY", "wayland-test");
+        qunsetenv("DISPLAY");
+        QStringList lines;
+        static QStringList *captured;
+        captured = &lines;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { *captured << message; });
+        applyPlatformChoice();
+        qInstallMessageHandler(previous);
+        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("wayland"));
+        QCOMPARE(lines, QStringList({QStringLiteral("Wayland session without XWayland: running as a native Wayland client"),
+                                     QString::fromLatin1(nativeWaylandLimits)}));
+        QVERIFY(inWaylandSession());
+        qunsetenv("QT_QPA_PLATFORM");
+        qunsetenv("XDG_SESSION_TYPE");
+        qunsetenv("WAYLAND_DISPLAY");
+        QVERIFY(!inWaylandSession());
+    }
+};
+
+QTEST_GUILESS_MAIN(PlatformChoiceTest)
+#include "tst_platformchoice.moc"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# GNOME Shell on Wayland (Debian's default session), with the AppIndicator
+# extension: the app goes through XWayland and says so once; its tray item
+# is registered; motion raises the popup in the corner of the shell's work
+# area, translucent at the chosen opacity and without taking the focus from
+# a client being typed into; over a full-screen X client no popup shows
+# and the message reaches the shell's notification server.
+# shellcheck source=lib/wayland-env.sh
+source "$(dirname "$0")/lib/wayland-env.sh" "$@"
+
+wayland_start gnome
+wl_check_alerts
