@@ -100,6 +100,9 @@ check_tree() {
         "$root/usr/bin/kestrin-trace" --version 2>&1 | grep -qF "$version" \
             || fail "$what: kestrin-trace --version does not say $version"
     fi
+    # The overlay hook library's folder, empty: the program loads the
+    # library from there only.
+    [[ -d $root/usr/lib/kestrin-control ]] || fail "$what: missing the folder /usr/lib/kestrin-control"
     # Nothing outside the places a Debian package may use.
     stray=$(printf '%s\n' "$@" | grep -vE '^(usr/(bin|share)|lib/udev/rules\.d)/')
     [[ -z $stray ]] || fail "$what: files outside /usr/bin, /usr/share, /lib/udev/rules.d: $stray"
