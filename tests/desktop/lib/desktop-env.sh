@@ -611,11 +611,14 @@ click_test_indicator() { click_page "$1" 95 305; }
 # The "Advanced" tab.
 show_advanced_page() { click_in "$1" 127 22; }
 
-# The notification popup: the app's window that stays on top.
+# The notification popup: the app's window that stays on top, as a
+# notification window (xfwm4 keeps those in a layer above all and drops
+# their _NET_WM_STATE_ABOVE).
 popup_window() {
     local w
     for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
-        if [[ $(prop "$w" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]]; then
+        if [[ $(prop "$w" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ||
+            $(prop "$w" _NET_WM_WINDOW_TYPE) == _NET_WM_WINDOW_TYPE_NOTIFICATION* ]]; then
             printf '0x%x\n' "$w"
             return 0
         fi
