@@ -12,6 +12,7 @@
 
 #include <qcustomplot.h>
 
+#include "alerts/alerthistory.h"
 #include "alerts/qpopupwidget.h"
 #include "app/constants.h"
 #include "app/logging.h"
@@ -61,6 +62,8 @@ MainWindow::~MainWindow()
     alertSound = nullptr;
     delete settingsKeeper;
     settingsKeeper = nullptr;
+    delete alertHistory;
+    alertHistory = nullptr;
     delete ui;
     ui = nullptr;
 }
@@ -103,6 +106,7 @@ void MainWindow::createTray()
 
     trayIconMenu = new QMenu(this);
     trayIconMenu->addAction(settingsAction);
+    addTrayEntries();
     trayIconMenu->addAction(quitAction);
 
     trayIcon = new QSystemTrayIcon(this);
@@ -114,6 +118,7 @@ void MainWindow::createTray()
     trayIcon->setToolTip(appTitle);
     trayIconMenu->setTitle(appTitle);
     trayStatus = new TrayStatus(trayIcon);
+    refreshTrayEntries();  // the check entry and the last alert in the tool tip
 }
 
 void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)

@@ -98,7 +98,9 @@ void TrayStatus::setLine(int rank, const QString &text)
         lines.remove(rank);
     else
         lines.insert(rank, text);
-    tray->setToolTip(toolTip());
+    const QString tip = toolTip();
+    if (tray->toolTip() != tip)
+        tray->setToolTip(tip);
 }
 
 QString TrayStatus::toolTip() const
@@ -106,9 +108,24 @@ QString TrayStatus::toolTip() const
     return composeToolTip(appTitle, lines.values());
 }
 
+void TrayStatus::applyIcon()
+{
+    const bool sensorTrouble = guardKnown && !GuardWatch::hasSensor(guardState);
+    tray->setIcon(paused && !sensorTrouble ? pausedIcon : iconFor(guardState));
+}
+
+void TrayStatus::showPaused(bool isPaused, const QIcon &icon)
+{
+    paused = isPaused;
+    pausedIcon = icon;
+    applyIcon();
+}
+
 void TrayStatus::showGuardState(GuardState state, const QString &sensor)
 {
-    tray->setIcon(iconFor(state));
+    guardKnown = true;
+    guardState = state;
+    applyIcon();
     const QString name = guardStateName(state);
     setLine(GuardLine, sensor.isEmpty() || state == GuardState::NoSensor ? name : name + QStringLiteral(": ") + sensor);
 }

@@ -23,7 +23,7 @@ class TrayStatus : public QObject
 
 public:
     // Ranks of the tool tip's lines under the title.
-    enum LineRank { GuardLine = 10 };
+    enum LineRank { GuardLine = 10, PauseLine = 20, LastAlertLine = 30 };
 
     explicit TrayStatus(QSystemTrayIcon *tray);
 
@@ -34,6 +34,10 @@ public:
     // The guard's state: its icon, and its line naming the state and, when
     // a sensor is open, which one ("Talvo, Kestrin, serial 0001").
     void showGuardState(GuardState state, const QString &sensor);
+    // While alerts are paused the tray shows the given icon, unless the
+    // sensor is missing or failing: that matters more and keeps its own.
+    void showPaused(bool paused, const QIcon &pausedIcon);
+
     // One message each time the sensor goes away or comes back.
     void tellSensorLost(GuardState state);
     void tellSensorBack(GuardState state);
@@ -48,8 +52,13 @@ private:
     // urgent one shows even over a full-screen window and stays until
     // dismissed or replaced by the next.
     void notify(const QString &text, bool urgent);
+    void applyIcon();
 
     QSystemTrayIcon *tray = nullptr;
     DesktopNotifier *notifier = nullptr;
     QMap<int, QString> lines;
+    bool guardKnown = false;
+    GuardState guardState = GuardState::Guarding;
+    bool paused = false;
+    QIcon pausedIcon;
 };

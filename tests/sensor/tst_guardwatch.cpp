@@ -138,6 +138,27 @@ private slots:
         QCOMPARE(tray.icon().cacheKey(), TrayStatus::iconFor(GuardState::SensorFailing).cacheKey());
     }
 
+    // A pause shows its own icon while a sensor reports; a missing or
+    // failing sensor keeps its icon through a pause.
+    void pausedIcon()
+    {
+        QSystemTrayIcon tray;
+        TrayStatus status(&tray);
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::yellow);
+        const QIcon paused(pixmap);
+        const struct { GuardState state; bool showsPause; } rows[] = {
+            {GuardState::Guarding, true}, {GuardState::AlertsOff, true},
+            {GuardState::NoSensor, false}, {GuardState::SensorFailing, false}};
+        for (const auto &row : rows) {
+            status.showGuardState(row.state, QString());
+            status.showPaused(true, paused);
+            QCOMPARE(tray.icon().cacheKey() == paused.cacheKey(), row.showsPause);
+            status.showPaused(false, paused);
+            QCOMPARE(tray.icon().cacheKey(), TrayStatus::iconFor(row.state).cacheKey());
+        }
+    }
+
     // Every state but guarding has an icon of its own, told apart by grey
     // and red.
     void icons()
