@@ -12,6 +12,7 @@
 
 #include <qcustomplot.h>
 
+#include "alerts/alerthistory.h"
 #include "alerts/qpopupwidget.h"
 #include "app/constants.h"
 #include "app/logging.h"
@@ -60,6 +61,8 @@ MainWindow::~MainWindow()
     alertSound = nullptr;
     delete settingsKeeper;
     settingsKeeper = nullptr;
+    delete alertHistory;
+    alertHistory = nullptr;
     delete ui;
     ui = nullptr;
 }
@@ -102,6 +105,7 @@ void MainWindow::createTray()
 
     trayIconMenu = new QMenu(this);
     trayIconMenu->addAction(settingsAction);
+    addTrayEntries();
     trayIconMenu->addAction(quitAction);
 
     trayIcon = new QSystemTrayIcon(this);
@@ -112,6 +116,7 @@ void MainWindow::createTray()
     setWindowIcon(icon);
     trayIcon->setToolTip(appTitle);
     trayIconMenu->setTitle(appTitle);
+    refreshTrayEntries();  // the check entry and the last alert in the tool tip
 }
 
 void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
