@@ -19,6 +19,7 @@
 #include "app/traystatus.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
+#include "panel/valuetips.h"
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -35,6 +36,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     makeConnections();
+    installValueTips(*ui);
     createTray();
     connect(trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)),
             this, SLOT(iconActivated(QSystemTrayIcon::ActivationReason)));
