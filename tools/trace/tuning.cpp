@@ -110,10 +110,12 @@ void sweepSensitivity(const SweepContext &c, int sensitivity, PairResult *row)
     const std::vector<Recording::Tick> &ticks = c.recording.ticks;
     const std::size_t n = ticks.size();
     const float gain = sensitivityGain(sensitivity);
-    std::vector<std::uint64_t> distance(n, 0);
+    // At most 2^31: it fits in 32 bits.
+    std::vector<std::uint32_t> distance(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         if (ticks[i].sample)
-            distance[i] = outputDistance(stretchedOutput(ticks[i].filtered, ticks[i].baseline, gain), ticks[i].baseline);
+            distance[i] = std::uint32_t(
+                outputDistance(stretchedOutput(ticks[i].filtered, ticks[i].baseline, gain), ticks[i].baseline));
     }
 
     const std::size_t marks = c.recording.markTicks.size();
