@@ -62,6 +62,18 @@ wl_as() {
 eval "$(declare -f dt_spawn | sed '1s/^dt_spawn/dt_spawn_as_caller/')"
 dt_spawn() { dt_spawn_as_caller "$1" "${WL_AS[@]}" "${@:2}"; }
 gdbus() { wl_as gdbus "$@"; }
+
+# A failure also names what the desktop showed at that moment.
+eval "$(declare -f fail | sed '1s/^fail/wl_fail_plain/')"
+fail() {
+    if [[ -n "$WL_DESKTOP" && -z "${WL_FAILING:-}" ]]; then
+        WL_FAILING=1
+        echo "  the app's windows (title x y w h above focused shown): $(wl_windows 2>/dev/null | tr '\n' ';')" >&2
+        echo "  focus: pid $(wl_focus_pid 2>/dev/null)" >&2
+        [[ -z "${DISPLAY:-}" ]] || echo "  X active window: $(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null)" >&2
+    fi
+    wl_fail_plain "$@"
+}
 gsettings() { wl_as gsettings "$@"; }
 
 # Folders the session writes to (logs, captures) belong to its user.
