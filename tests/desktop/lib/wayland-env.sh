@@ -69,7 +69,7 @@ fail() {
     if [[ -n "$WL_DESKTOP" && -z "${WL_FAILING:-}" ]]; then
         WL_FAILING=1
         echo "  the app's windows (title x y w h above focused shown): $(wl_windows 2>/dev/null | tr '\n' ';')" >&2
-        echo "  focus: pid $(wl_focus_pid 2>/dev/null)" >&2
+        echo "  focus: $(wl_focus_title 2>/dev/null) (pid $(wl_focus_pid 2>/dev/null))" >&2
         [[ -z "${DISPLAY:-}" ]] || echo "  X active window: $(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null)" >&2
     fi
     wl_fail_plain "$@"
@@ -165,9 +165,6 @@ EOF
     # The shell starts in the overview; a session shows the desktop.
     wl_eval 'Main.overview.hide(); ""' >/dev/null
     wait_for "$DT_TIMEOUT" "the overview to close" wl_gnome_overview_hidden
-    # Without a display manager the shell's first banner says that the
-    # screen cannot be locked; it would stand in front of the ones under test.
-    wl_eval 'Main.messageTray.getSources().forEach(s => s.destroy()); ""' >/dev/null
     dt_log "GNOME Shell on wayland-kestrin, XWayland on $display"
 }
 
@@ -212,6 +209,7 @@ wl_gnome_workarea() {
 }
 
 wl_gnome_focus_pid() { wl_eval 'String(global.display.focus_window ? global.display.focus_window.get_pid() : 0)'; }
+wl_gnome_focus_title() { wl_eval 'global.display.focus_window ? global.display.focus_window.get_title() : ""'; }
 
 # wl_gnome_screenshot NAME: the whole screen into ARTIFACTS/NAME.png.
 wl_gnome_screenshot() {
@@ -246,19 +244,26 @@ wl_app_start() {
 # wl_log_count TEXT: how many lines of the app's output are exactly TEXT.
 wl_log_count() { grep -acxF -- "$1" "$APP_LOG" || true; }
 
-# Activates the window of the given process through the shell.
-wl_gnome_activate_pid() {
-    wl_eval "const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_pid() == $1); if (w) w.activate(global.get_current_time()); String(!!w)"
+# Activates the window of the given title through the shell.
+wl_gnome_activate_title() {
+    [[ $(wl_eval "const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() == '$1'); if (w) w.activate(global.get_current_time()); String(!!w)") == true ]]
 }
-wl_gnome_fullscreen_pid() {
-    wl_eval "String(global.get_window_actors().map(a => a.meta_window).some(w => w.get_pid() == $1 && w.is_fullscreen()))"
+wl_gnome_fullscreen_title() {
+    wl_eval "String(global.get_window_actors().map(a => a.meta_window).some(w => w.get_title() == '$1' && w.is_fullscreen()))"
 }
 
 # The shell shows the message as a banner over the full-screen window.
 wl_gnome_banner() { wl_eval 'const n = Main.messageTray._notification; n ? n.title + ": " + n.bannerBodyText : "none"'; }
+wl_gnome_banner_is_ours() {
+    # A banner of the shell's own (without a display manager it says the
+    # screen cannot be locked, whenever its start gets round to it) is
+    # dismissed: it would stand in front of the one under test.
+    wl_eval 'const n = Main.messageTray._notification; if (n && n.title != "Talvo Kestrin") n.destroy(); ""' >/dev/null
+    [[ $(wl_gnome_banner) == "Talvo Kestrin: Motion Alert!" ]]
+}
 wl_gnome_banner_check() {
     wait_for "$DT_TIMEOUT" "the shell to show \"Talvo Kestrin: Motion Alert!\" as a banner (shows: $(wl_gnome_banner))" \
-        test "$(wl_gnome_banner)" == "Talvo Kestrin: Motion Alert!"
+        wl_gnome_banner_is_ours
 }
 
 # ------------------------------------------------- the checks on both desktops
@@ -268,8 +273,9 @@ wl_windows() { "wl_${WL_DESKTOP}_windows"; }
 wl_workarea() { "wl_${WL_DESKTOP}_workarea"; }
 wl_focus_pid() { "wl_${WL_DESKTOP}_focus_pid"; }
 wl_screenshot() { "wl_${WL_DESKTOP}_screenshot" "$@"; }
-wl_activate_pid() { "wl_${WL_DESKTOP}_activate_pid" "$@"; }
-wl_is_fullscreen_pid() { [[ $("wl_${WL_DESKTOP}_fullscreen_pid" "$1") == true ]]; }
+wl_focus_title() { "wl_${WL_DESKTOP}_focus_title"; }
+wl_activate_title() { "wl_${WL_DESKTOP}_activate_title" "$@"; }
+wl_is_fullscreen_title() { [[ $("wl_${WL_DESKTOP}_fullscreen_title" "$1") == true ]]; }
 
 # The shown popup: the app's window kept above, as "X Y W H".
 wl_popup_geometry() {
@@ -281,7 +287,7 @@ wl_popup_geometry() {
 }
 wl_popup_shown() { wl_popup_geometry >/dev/null; }
 wl_panel_shown() { [[ $(wl_windows) == *Talvo* ]]; }
-wl_focus_is() { [[ $(wl_focus_pid) == "$1" ]]; }
+wl_focus_is() { [[ $(wl_focus_title) == "$1" ]]; }
 
 # wl_blend_ok SHOT BEFORE PICTURE X Y DX DY OPACITY: the screen pixel at
 # (X+DX, Y+DY) is the picture's pixel at (DX, DY) laid over the screen
@@ -325,8 +331,9 @@ wl_check_alerts() {
     local xevlog=$WL_DIR/xev/xev.log
     dt_spawn "$xevlog" xev -event keyboard
     local xev=$DT_LAST_PID
-    wait_for "$DT_TIMEOUT" "the xev window under the shell" wl_activate_pid "$xev"
-    wait_for "$DT_TIMEOUT" "xev to have the focus" wl_focus_is "$xev"
+    local tester="Event Tester"
+    wait_for "$DT_TIMEOUT" "the xev window under the desktop" wl_activate_title "$tester"
+    wait_for "$DT_TIMEOUT" "xev to have the focus" wl_focus_is "$tester"
 
     # Before the next alert: the screen without the popup.
     wait_for 30 "the popup of an earlier alert to close" not wl_popup_shown
@@ -340,8 +347,8 @@ wl_check_alerts() {
     ((h == ah / 5 && x + w == ax + aw && y + h == ay + ah)) ||
         fail "the popup should sit at the bottom right of the work area $ax $ay $aw $ah with height $((ah / 5)); it is at $geo"
     ((w >= h * 684 / 528 - 2 && w <= h * 684 / 528 + 2)) || fail "the popup's width $w does not follow the picture's shape (height $h)"
-    wl_focus_is "$xev" || fail "the popup took the focus from xev (focus: pid $(wl_focus_pid); the app's windows: $(wl_windows | tr '\n' ';'))"
-    xdotool type --delay 20 kestrin
+    wl_focus_is "$tester" || fail "the popup took the focus from xev (focus: $(wl_focus_title))"
+    wl_as xdotool type --delay 20 kestrin
     wl_screenshot wayland-$WL_DESKTOP-popup
     wl_popup_shown || fail "the popup closed before its screenshot"
     convert "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" -crop "$((w + 200))x$((h + 200))+$((x - 200))+$((y - 200))" +repage \
@@ -356,12 +363,12 @@ wl_check_alerts() {
     for i in k e s t r i n; do
         grep -aq "keysym 0x$(printf '%x' "'$i"), $i" "$xevlog" || fail "xev lost the typed '$i' while the popup showed"
     done
-    wl_focus_is "$xev" || fail "xev lost the focus while the popup showed"
+    wl_focus_is "$tester" || fail "xev lost the focus while the popup showed (focus: $(wl_focus_title))"
 
     # Full screen (an X client): no popup, the message reaches the server.
     bus_monitor
-    wmctrl -F -r "Event Tester" -b add,fullscreen || fail "wmctrl could not make xev full screen"
-    wait_for "$DT_TIMEOUT" "xev to be full screen" wl_is_fullscreen_pid "$xev"
+    wl_as wmctrl -F -r "$tester" -b add,fullscreen || fail "wmctrl could not make xev full screen"
+    wait_for "$DT_TIMEOUT" "xev to be full screen" wl_is_fullscreen_title "$tester"
     wait_for 30 "the popup of an earlier alert to close" not wl_popup_shown
     local deadline=$((SECONDS + 40))
     until [[ -n $(bus_notify_call "Motion Alert!") ]]; do
@@ -378,4 +385,132 @@ wl_check_alerts() {
     app_running || fail "the app ended during the checks"
     (($(wl_log_count "$said") == 1)) || fail "the platform line should be written once, is there $(wl_log_count "$said") times"
     dt_log "Wayland ($WL_DESKTOP) checks passed"
+}
+
+# ---------------------------------------------------------------- Plasma
+
+wl_start_plasma() {
+    export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+    wl_common_prepare kwin_wayland plasmashell kded5 Xwayland
+    local kam=/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
+    [[ -x $kam ]] || fail "kactivitymanagerd is missing ($kam)"
+    # The installed kwin_wayland carries file capabilities, which a
+    # container may refuse to run: a plain copy of our own.
+    wl_mkdir "$WL_DIR/bin"
+    cp /usr/bin/kwin_wayland "$WL_DIR/bin/kwin_wayland"
+    chmod 755 "$WL_DIR/bin/kwin_wayland"
+    # KWin starts this once Wayland and XWayland are up: it tells their names.
+    printf '#!/bin/sh\nenv > "%s.part" && mv "%s.part" "%s"\n' \
+        "$WL_DIR/shots/kwin.env" "$WL_DIR/shots/kwin.env" "$WL_DIR/shots/kwin.env" >"$WL_DIR/bin/tell-env"
+    chmod 755 "$WL_DIR/bin/tell-env"
+    WL_COMPOSITOR_LOG=$WL_DIR/kwin.log
+    # Script output (print) goes to the log with the scripting category on.
+    # KWin hands screenshots only to programs it knows; this one is a test.
+    QT_LOGGING_RULES="kwin_scripting=true" KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 dt_spawn "$WL_COMPOSITOR_LOG" "$WL_DIR/bin/kwin_wayland" --virtual --xwayland \
+        --width $SCREEN_W --height $SCREEN_H --socket wayland-kestrin "$WL_DIR/bin/tell-env"
+    wait_for "$DT_TIMEOUT" "kwin_wayland to start XWayland and its first client" test -s "$WL_DIR/shots/kwin.env"
+    local display xauth
+    display=$(sed -n 's/^DISPLAY=//p' "$WL_DIR/shots/kwin.env")
+    xauth=$(sed -n 's/^XAUTHORITY=//p' "$WL_DIR/shots/kwin.env")
+    [[ -n "$display" ]] || fail "kwin_wayland's clients get no DISPLAY"
+    export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-kestrin DISPLAY=$display
+    [[ -z "$xauth" ]] || export XAUTHORITY=$xauth
+    QT_QPA_PLATFORM=wayland dt_spawn "$WL_DIR/kactivitymanagerd.log" "$kam"
+    QT_QPA_PLATFORM=wayland dt_spawn "$WL_DIR/kded5.log" kded5
+    QT_QPA_PLATFORM=wayland dt_spawn "$WL_DIR/plasmashell.log" plasmashell --no-respawn
+    dt_wait_sni_host
+    dt_wait_notification_server plasmashell
+    # The app records the free area once, at start: the panel's strut first.
+    wait_for "$DT_TIMEOUT" "plasmashell's panel to take its part of the screen (work area: $(wl_plasma_workarea))" \
+        wl_plasma_panel_reserved
+    dt_log "Plasma on kwin_wayland (wayland-kestrin), XWayland on $display"
+}
+
+# wl_kwin JS: runs the body of a JavaScript function in KWin as a script
+# and prints what it returns (";" starts a new line). The script's print
+# reaches KWin's log, between markers of this call.
+wl_kwin() {
+    # Callers run it in a subshell of their own: a tag no other call has.
+    local tag=kestrin${BASHPID}x$(date +%s%N) file id out
+    file=$WL_DIR/shots/$tag.js
+    printf 'print("%s<" + (function () { %s })() + ">%s");\n' "$tag" "$1" "$tag" >"$file"
+    chmod 644 "$file"
+    id=$(dt_bus_call org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript "$file" "$tag" 2>/dev/null |
+        sed -n 's/^(\(-\{0,1\}[0-9]*\),)$/\1/p')
+    [[ -n "$id" && "$id" != -* ]] || return 1
+    # start runs the scripts loaded and not yet running: this one.
+    dt_bus_call org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null 2>&1 || return 1
+    local deadline=$((SECONDS + 10))
+    until out=$(grep -ao "$tag<.*>$tag" "$WL_COMPOSITOR_LOG"); do
+        ((SECONDS < deadline)) || { dt_bus_call org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript "$tag" >/dev/null 2>&1; return 1; }
+        sleep 0.1
+    done
+    dt_bus_call org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript "$tag" >/dev/null 2>&1 || true
+    out=${out#"$tag<"}
+    out=${out%">$tag"}
+    tr ';' '\n' <<<"$out"
+}
+
+wl_plasma_windows() {
+    wl_kwin "return workspace.clientList().filter(c => c.pid == $APP_PID).map(c => { const g = c.frameGeometry; return [c.caption.split(' ')[0] || 'untitled', g.x, g.y, g.width, g.height, c.keepAbove, c.active, !c.minimized].join(' '); }).join(';');"
+}
+wl_plasma_workarea() {
+    wl_kwin "const a = workspace.clientArea(KWin.PlacementArea, workspace.activeScreen, workspace.currentDesktop); return [a.x, a.y, a.width, a.height].join(' ');"
+}
+wl_plasma_panel_reserved() {
+    local x y w h
+    read -r x y w h < <(wl_plasma_workarea) && [[ -n "$h" ]] && ((w * h < SCREEN_W * SCREEN_H))
+}
+# plasmashell shows the message as a notification window over the
+# full-screen window (the only notification of the test desktop).
+wl_plasma_banners() {
+    wl_kwin "return workspace.clientList().filter(c => c.notification || c.criticalNotification).map(c => c.resourceClass + (c.criticalNotification ? ' critical' : ' normal')).join(';');"
+}
+wl_plasma_banner_shown() { [[ $(wl_plasma_banners) == *plasmashell* ]]; }
+wl_plasma_banner_check() {
+    wait_for "$DT_TIMEOUT" "plasmashell to show the message in a notification window" wl_plasma_banner_shown
+    dt_log "notification windows: $(wl_plasma_banners | tr '\n' ';')"
+}
+wl_plasma_focus_pid() { wl_kwin "return workspace.activeClient ? workspace.activeClient.pid : 0;"; }
+wl_plasma_focus_title() { wl_kwin "return workspace.activeClient ? workspace.activeClient.caption : '';"; }
+wl_plasma_activate_title() {
+    [[ $(wl_kwin "const c = workspace.clientList().find(c => c.caption == '$1'); if (c) workspace.activeClient = c; return !!c;") == true ]]
+}
+wl_plasma_fullscreen_title() { wl_kwin "return workspace.clientList().some(c => c.caption == '$1' && c.fullScreen);"; }
+
+# wl_plasma_screenshot NAME: the whole screen into ARTIFACTS/NAME.png,
+# through KWin's ScreenShot2 interface (which hands the pixels over a pipe).
+wl_plasma_screenshot() {
+    local raw=$WL_DIR/shots/$1.ppm
+    rm -f "$raw"
+    wl_as /usr/bin/python3 - "$raw" <<'PY' || fail "KWin took no screenshot for $1"
+import os, sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+read_end, write_end = os.pipe()
+fds = Gio.UnixFDList.new_from_array([write_end])
+reply, _ = bus.call_with_unix_fd_list_sync(
+    "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWorkspace",
+    GLib.Variant("(a{sv}h)", ({}, 0)), GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 20000, fds, None)
+os.close(write_end)
+meta = reply.unpack()[0]
+data = bytearray()
+with os.fdopen(read_end, "rb") as pipe:
+    while True:
+        chunk = pipe.read(1 << 20)
+        if not chunk:
+            break
+        data += chunk
+w, h, stride = meta["width"], meta["height"], meta["stride"]
+rgb = bytearray(w * h * 3)
+for y in range(h):
+    row = data[y * stride : y * stride + w * 4]   # QImage ARGB32 in memory: B G R A
+    rgb[y * w * 3 : (y + 1) * w * 3 : 3] = row[2::4]
+    rgb[y * w * 3 + 1 : (y + 1) * w * 3 : 3] = row[1::4]
+    rgb[y * w * 3 + 2 : (y + 1) * w * 3 : 3] = row[0::4]
+with open(sys.argv[1], "wb") as out:
+    out.write(b"P6\n%d %d\n255\n" % (w, h) + rgb)
+PY
+    convert "$raw" "$ARTIFACTS/$1.png" || fail "could not convert the screenshot $1"
+    dt_log "screenshot $ARTIFACTS/$1.png"
 }
