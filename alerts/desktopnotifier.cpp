@@ -13,6 +13,7 @@
 
 #include "app/constants.h"
 #include "app/logging.h"
+#include "platform/x11/sessionbus.h"
 
 namespace {
 
@@ -74,14 +75,6 @@ NotificationImage imageOf(const QIcon &icon)
     return image;
 }
 
-// Without an address the bus library would start a bus of its own for the
-// X display (autolaunch) only to find no server on it.
-bool haveSessionBus()
-{
-    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
-        && QDBusConnection::sessionBus().isConnected();
-}
-
 bool trayShowsMessages(QSystemTrayIcon *tray)
 {
     return tray && QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
@@ -113,10 +106,8 @@ void DesktopNotifier::setTrayIcon(QSystemTrayIcon *newTray)
 
 bool DesktopNotifier::serverAvailable()
 {
-    if (!haveSessionBus())
-        return false;
-    const QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(service).value();
+    const QDBusConnectionInterface *daemon = sessionBusDaemon();
+    return daemon && daemon->isServiceRegistered(service).value();
 }
 
 bool DesktopNotifier::notify(const QString &title, const QString &text, int urgency, int timeoutMs)
@@ -166,7 +157,7 @@ void DesktopNotifier::closeAfter(uint id, int timeoutMs)
 {
     const quint64 generation = sent;
     QTimer::singleShot(timeoutMs, this, [this, id, generation] {
-        if (generation != sent || !haveSessionBus())
+        if (generation != sent || !sessionBusDaemon())
             return;
         QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
             service, path, interface, QStringLiteral("CloseNotification")) << id);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "alerts/notificationwindow.h"
 #include "alerts/popupgeometry.h"
 #include "alerts/popupopacity.h"
 #include "alerts/qpopupwidget.h"
@@ -27,6 +28,8 @@ void MainWindow::setupPopup()
     // On top, frameless, and of the window type bits 0x1F.
     popup->setWindowFlags(Qt::WindowFlags(0x4081F));
     popup->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // Showing the desktop (the window switch) leaves it where it is.
+    makeNotificationWindow(popup);
 }
 
 void MainWindow::setPopupOpacity(int value)

@@ -34,7 +34,7 @@ public:
     // of a settings path set aside unread (not a regular file, or larger
     // than maxStoreSize).
     static const char *const damagedSuffix;
-    static const qint64 maxStoreSize = 1024 * 1024;
+    static constexpr qint64 maxStoreSize = 1024 * 1024;
 
 private:
     QString failure;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The desktop services the program needs from the operating system, behind
-// one small interface: key injection, the window in front, USB device
-// notifications and a blocking wait. This header stays free of Qt so the
+// one small interface: key injection, showing the desktop and opening a file
+// manager, the window in front, USB device notifications and a blocking wait. This header stays free of Qt so the
 // Windows implementation can be built with a plain cross compiler.
 
 #include <cstddef>
@@ -35,6 +35,18 @@ public:
 
     // Injects one key event into the desktop's input. Nothing is reported.
     virtual void sendKeyEvent(const KeyInput &input) = 0;
+
+    // The window switch through the desktop's own means: show the desktop,
+    // and open a file manager window on the home folder. Each returns the
+    // name of the means it used, or nullptr where the platform has none of
+    // its own; the window switch then types the key chord instead.
+    virtual const char *showDesktop() = 0;
+    virtual const char *openFileManager() = 0;
+
+    // Readies a top-level window, just before it is shown, as a notification
+    // that the desktop leaves in place when it shows the desktop and never
+    // gives the focus. Where the platform needs nothing for that, nothing.
+    virtual void prepareNotificationWindow(std::uintptr_t /*nativeWindow*/) {}
 
     // True when the window in front is topmost and at least as wide and as
     // high as the primary screen.

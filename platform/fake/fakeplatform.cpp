@@ -16,6 +16,19 @@ FakePlatform::~FakePlatform()
 void FakePlatform::sendKeyEvent(const KeyInput &input)
 {
     keyEvents.push_back(input);
+    switchSteps.push_back("key");
+}
+
+const char *FakePlatform::showDesktop()
+{
+    switchSteps.push_back("desktop");
+    return showDesktopMeans;
+}
+
+const char *FakePlatform::openFileManager()
+{
+    switchSteps.push_back("file manager");
+    return fileManagerMeans;
 }
 
 bool FakePlatform::isFullScreenInPlay()
@@ -33,6 +46,11 @@ bool FakePlatform::foregroundProcessName(char *out, std::size_t size)
     std::memcpy(out, processName.data(), n);
     out[n] = '\0';
     return true;
+}
+
+void FakePlatform::prepareNotificationWindow(std::uintptr_t nativeWindow)
+{
+    notificationWindows.push_back(nativeWindow);
 }
 
 void FakePlatform::blockingWait(unsigned milliseconds)

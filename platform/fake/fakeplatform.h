@@ -15,6 +15,9 @@ public:
     ~FakePlatform() override;
 
     void sendKeyEvent(const KeyInput &input) override;
+    const char *showDesktop() override;
+    const char *openFileManager() override;
+    void prepareNotificationWindow(std::uintptr_t nativeWindow) override;
     bool isFullScreenInPlay() override;
     bool foregroundProcessName(char *processName, std::size_t size) override;
     void blockingWait(unsigned milliseconds) override;
@@ -27,12 +30,19 @@ public:
     bool fullScreen = false;
     bool processNameReadable = true;
     std::string processName = "fakeapp";
+    // The means the desktop offers for the window switch; none: keys.
+    const char *showDesktopMeans = nullptr;
+    const char *fileManagerMeans = nullptr;
 
     // Records.
     std::vector<KeyInput> keyEvents;
+    // The window switch's requests in order: "desktop", "file manager" and
+    // "key" for each key event.
+    std::vector<std::string> switchSteps;
     std::vector<unsigned> waits;
     int fullScreenQueries = 0;
     int processNameQueries = 0;
     int notificationStarts = 0;
+    std::vector<std::uintptr_t> notificationWindows;  // readied before each show
     DeviceEventSink *sink = nullptr;
 };

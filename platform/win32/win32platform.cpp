@@ -6,6 +6,9 @@ class Win32Platform : public Platform
 {
 public:
     void sendKeyEvent(const KeyInput &input) override { win32SendKeyEvent(input); }
+    // Windows+D and Windows+E through SendInput are the desktop's own means.
+    const char *showDesktop() override { return nullptr; }
+    const char *openFileManager() override { return nullptr; }
     bool isFullScreenInPlay() override { return win32IsFullScreenInPlay(); }
     bool foregroundProcessName(char *processName, std::size_t size) override
     {

@@ -1,10 +1,11 @@
-// The platform of a Linux desktop: X11 for keys and windows, udev for
-// device events.
+// The platform of a Linux desktop: X11 for keys and windows, the session
+// bus or xdg-open for the file manager, udev for device events.
 #include <QGuiApplication>
 
 #include <chrono>
 #include <thread>
 
+#include "filemanager.h"
 #include "platform/platform.h"
 #include "udevmonitor.h"
 #include "x11desktop.h"
@@ -23,6 +24,19 @@ public:
     {
         if (onX11())
             x11SendKeyEvent(input);
+    }
+
+    const char *showDesktop() override
+    {
+        return onX11() && x11ShowDesktop() ? "_NET_SHOWING_DESKTOP" : nullptr;
+    }
+
+    const char *openFileManager() override { return openFileManagerOnHome(); }
+
+    void prepareNotificationWindow(std::uintptr_t nativeWindow) override
+    {
+        if (onX11())
+            x11MakeNotificationWindow(nativeWindow);
     }
 
     bool isFullScreenInPlay() override { return onX11() && x11IsFullScreenInPlay(); }

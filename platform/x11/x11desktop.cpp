@@ -194,6 +194,60 @@ void x11SendKeyEvent(const KeyInput &input)
     XFlush(dpy);
 }
 
+bool x11ShowDesktop()
+{
+    Display *dpy = display();
+    if (!dpy)
+        return false;
+    QuietErrors quiet(dpy);
+    const Window root = DefaultRootWindow(dpy);
+    const Atom showingDesktop = XInternAtom(dpy, "_NET_SHOWING_DESKTOP", False);
+    const auto supported = longProperty(dpy, root, "_NET_SUPPORTED", XA_ATOM);
+    if (std::find(supported.begin(), supported.end(), showingDesktop) == supported.end())
+        return false;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = root;
+    event.xclient.message_type = showingDesktop;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;
+    XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(dpy);
+    return true;
+}
+
+void x11MakeNotificationWindow(unsigned long window)
+{
+    Display *dpy = display();
+    if (!dpy || window == None)
+        return;
+    QuietErrors quiet(dpy);
+    auto atom = [dpy](const char *name) { return XInternAtom(dpy, name, False); };
+
+    const Atom types[] = {atom("_NET_WM_WINDOW_TYPE_NOTIFICATION"), atom("_NET_WM_WINDOW_TYPE_SPLASH")};
+    XChangeProperty(dpy, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(types), 2);
+
+    // The states the window has asked for so far stay.
+    std::vector<unsigned long> states = longProperty(dpy, window, "_NET_WM_STATE", XA_ATOM);
+    for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const Atom state = atom(name);
+        if (std::find(states.begin(), states.end(), state) == states.end())
+            states.push_back(state);
+    }
+    XChangeProperty(dpy, window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(states.data()), int(states.size()));
+
+    XWMHints *hints = XGetWMHints(dpy, window);
+    XWMHints fresh = {};
+    XWMHints *use = hints ? hints : &fresh;
+    use->flags |= InputHint;
+    use->input = False;
+    XSetWMHints(dpy, window, use);
+    if (hints)
+        XFree(hints);
+}
+
 bool x11IsFullScreenInPlay()
 {
     Display *dpy = display();

@@ -1,7 +1,7 @@
 #pragma once
 
-// The X11 side of the desktop services: key injection with XTest, the
-// full-screen test and the foreground process through EWMH properties,
+// The X11 side of the desktop services: key injection with XTest, showing
+// the desktop through the window manager, the full-screen test and the foreground process through EWMH properties,
 // with the primary monitor's size from RandR. Everything degrades quietly
 // without an X server.
 
@@ -11,6 +11,19 @@
 #include "platform/keyinput.h"
 
 void x11SendKeyEvent(const KeyInput &input);
+
+// Asks the window manager to show the desktop with the EWMH client message
+// _NET_SHOWING_DESKTOP, where the root window's _NET_SUPPORTED lists it.
+// False (nothing sent) where it does not, or without an X server.
+bool x11ShowDesktop();
+
+// Makes an unmapped top-level window a notification that window managers
+// leave alone when they show the desktop: _NET_WM_WINDOW_TYPE notification
+// (with splash after it, for window managers that know no notification
+// type), kept out of the task bar and the pager, and never given the input
+// focus. Run it before each map: a window manager drops _NET_WM_STATE when a
+// window is withdrawn.
+void x11MakeNotificationWindow(unsigned long window);
 bool x11IsFullScreenInPlay();
 bool x11ForegroundProcessName(char *processName, std::size_t size);
 

@@ -1,9 +1,11 @@
 #include <QtTest>
 
 #include "alertfixture.h"
+#include "app/constants.h"
 
-// A full-screen alert with the overlay hook library loaded from the
-// library search path: the library sees the hook and the release, each
+// A full-screen alert with the overlay hook library loaded (the test
+// stand-in, named by KESTRIN_HOOKLIB_FILE in place of the program's own
+// library folder): the library sees the hook and the release, each
 // with the module name of the process in front at that moment.
 class HookLibraryTest : public QObject
 {
@@ -27,9 +29,10 @@ void HookLibraryTest::hookAndReleaseReachLibrary()
     QFile::remove(qEnvironmentVariable("KESTRIN_HOOK_LOG"));
     QDir().mkpath(QFileInfo(qEnvironmentVariable("KESTRIN_HOOK_LOG")).path());
 
+    hookLibrary.setFileName(qEnvironmentVariable("KESTRIN_HOOKLIB_FILE"));
     AlertFixture f;
     QVERIFY2(f.w().inDllMessage && f.w().hookIntoProcess && f.w().unhookFromProcess,
-             "the test hook library should be found on the library search path");
+             "the test hook library named by KESTRIN_HOOKLIB_FILE should load");
     f.platform.fullScreen = true;
     f.platform.processName = "game";
     f.w().raiseAlert(false);

@@ -2,7 +2,9 @@
 
 #include "alertfixture.h"
 
-// The window switch types Windows+D, then Windows+E.
+// The window switch shows the desktop, then opens a file manager: through
+// the desktop's own means where the platform has them, else by typing
+// Windows+D, then Windows+E.
 class WindowSwitchTest : public QObject
 {
     Q_OBJECT
@@ -10,6 +12,9 @@ class WindowSwitchTest : public QObject
 private slots:
     void eightEventsInOrder();
     void everyRunSendsAllEvents();
+    void desktopMeansReplaceTheirChord_data();
+    void desktopMeansReplaceTheirChord();
+    void popupStaysUpThroughTheSwitch();
 };
 
 void WindowSwitchTest::eightEventsInOrder()
@@ -48,6 +53,67 @@ void WindowSwitchTest::everyRunSendsAllEvents()
     QCOMPARE(f.platform.keyEvents.size(), std::size_t(16));
     QCOMPARE(f.platform.keyEvents[8].wVk, quint16(0x5B));
     QCOMPARE(f.platform.keyEvents[8].dwFlags, quint32(0));
+}
+
+void WindowSwitchTest::desktopMeansReplaceTheirChord_data()
+{
+    QTest::addColumn<QByteArray>("desktopMeans");
+    QTest::addColumn<QByteArray>("fileManagerMeans");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList chord{"key", "key", "key", "key"};
+    QTest::newRow("both by the desktop")
+        << QByteArray("ewmh-a") << QByteArray("bus-a") << QStringList{"desktop", "file manager"}
+        << QStringList{"Window switch: show desktop by ewmh-a", "Window switch: file manager by bus-a"};
+    QTest::newRow("file manager by keys")
+        << QByteArray("ewmh-b") << QByteArray() << (QStringList{"desktop", "file manager"} + chord)
+        << QStringList{"Window switch: show desktop by ewmh-b", "Window switch: file manager by keys Windows+E"};
+    QTest::newRow("show desktop by keys")
+        << QByteArray() << QByteArray("bus-c") << (QStringList{"desktop"} + chord + QStringList{"file manager"})
+        << QStringList{"Window switch: show desktop by keys Windows+D", "Window switch: file manager by bus-c"};
+}
+
+void WindowSwitchTest::desktopMeansReplaceTheirChord()
+{
+    QFETCH(QByteArray, desktopMeans);
+    QFETCH(QByteArray, fileManagerMeans);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, lines);
+    AlertFixture f;
+    f.platform.showDesktopMeans = desktopMeans.isEmpty() ? nullptr : desktopMeans.constData();
+    f.platform.fileManagerMeans = fileManagerMeans.isEmpty() ? nullptr : fileManagerMeans.constData();
+    f.w().switchWindows();
+    f.w().switchWindows();
+
+    QStringList seen;
+    for (const std::string &step : f.platform.switchSteps)
+        seen << QString::fromStdString(step);
+    QCOMPARE(seen, steps + steps);
+    // A chord typed alone is the right one, whole.
+    if (!f.platform.keyEvents.empty()) {
+        const quint16 letter = desktopMeans.isEmpty() ? 0x44 : 0x45;
+        QCOMPARE(f.platform.keyEvents.size(), std::size_t(8));
+        QCOMPARE(f.platform.keyEvents[1].wVk, letter);
+        QCOMPARE(f.platform.keyEvents[3].wVk, quint16(0x5B));
+        QCOMPARE(f.platform.keyEvents[3].dwFlags, quint32(2));
+    }
+    // Each means is named once, however often it serves. (Every row changes
+    // both means from the row before, so each is new here.)
+    QCOMPARE(f.record.alertLines.filter(QStringLiteral("Window switch:")), lines);
+}
+
+void WindowSwitchTest::popupStaysUpThroughTheSwitch()
+{
+    AlertFixture f;
+    f.platform.showDesktopMeans = "ewmh";
+    f.platform.fileManagerMeans = "bus";
+    f.tick(true, false, true);
+    f.w().ui->TestButton01->click();
+    QVERIFY(f.w().popup->isVisible());
+    // Readied as a notification window before it was shown.
+    QCOMPARE(f.platform.notificationWindows.size(), std::size_t(1));
+    QCOMPARE(f.platform.notificationWindows.front(), std::uintptr_t(f.w().popup->winId()));
+    QCOMPARE(f.platform.switchSteps, (std::vector<std::string>{"desktop", "file manager"}));
 }
 
 QTEST_MAIN(WindowSwitchTest)

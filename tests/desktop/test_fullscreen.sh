@@ -8,8 +8,10 @@ source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 source "$(dirname "$0")/lib/fullscreen.sh"
 
 desktop_start
-hookdir=$DT_BINARY_DIR/tests/hooklib/lib
-[[ -e $hookdir/libCaptureDllWrapper.so ]] || fail "the test hook library is missing from $hookdir (build first)"
+# A copy of the program laid out as installed, with the test hook library in
+# its own library folder (tests/hooklib/CMakeLists.txt).
+staged=$DT_BINARY_DIR/tests/hooklib/program
+[[ -x $staged/kestrin-control ]] || fail "the program with the test hook library is missing from $staged (build first)"
 
 # Motion every 8 s, so alerts keep coming once the full-screen window is in
 # front, however long the set-up takes. The tray message stays 5 s (time
@@ -22,7 +24,7 @@ sim_script "$script" "${steps[@]}" "1 quiet"
 app_settings alertHoldWindow=1 popupDisplayTime=5
 hooklog=$DT_TMP/hook.log
 : >"$hooklog"
-app_start KESTRIN_SIM_SCRIPT="$script" KESTRIN_HOOK_LOG="$hooklog" LD_LIBRARY_PATH="$hookdir"
+app_start KESTRIN_SIM_SCRIPT="$script" KESTRIN_HOOK_LOG="$hooklog" KESTRIN_BUILD_DIR="$staged"
 app_window >/dev/null
 wait_for "$DT_TIMEOUT" "the app's tray icon embedded in trayer" tray_icon_window
 [[ $(grep -a -m1 '^HookLib?' "$APP_LOG") == "HookLib?  true" ]] ||

@@ -11,6 +11,10 @@
 // Each call appends one line "<Function> <argument>" to the file named by the
 // environment variable KESTRIN_HOOK_LOG; without that variable a call does
 // nothing. A null argument is written as an empty text.
+//
+// Loading the library leaves a mark: its constructor appends "loaded" to the
+// file named by KESTRIN_HOOK_MARK, so a test sees a load even where nothing
+// is called.
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +28,17 @@ static void logCall(const char *function, const char *argument)
         return;
     if (std::FILE *file = std::fopen(path, "a")) {
         std::fprintf(file, "%s %s\n", function, argument ? argument : "");
+        std::fclose(file);
+    }
+}
+
+__attribute__((constructor)) static void leaveMark()
+{
+    const char *path = std::getenv("KESTRIN_HOOK_MARK");
+    if (!path || !*path)
+        return;
+    if (std::FILE *file = std::fopen(path, "a")) {
+        std::fputs("loaded\n", file);
         std::fclose(file);
     }
 }

@@ -1,10 +1,14 @@
 // Loading of the overlay hook library by the main window. The library object
 // is process-wide and loads once, so each setting runs in a process of its
 // own: KESTRIN_HOOKLIB_EXPECT says whether this process should find the test
-// library (tests/hooklib/CMakeLists.txt).
+// library (tests/hooklib/CMakeLists.txt). Where it should, KESTRIN_HOOKLIB_FILE
+// names the library in place of the program's own library folder; where it
+// should not, the library's constructor must not have run either (no mark in
+// KESTRIN_HOOK_MARK).
 
 #include <QtTest>
 
+#include "app/constants.h"
 #include "app/mainwindow.h"
 #include "support/quickexit.h"
 #include "platform/fake/fakeplatform.h"
@@ -28,6 +32,15 @@ class HookLibTest : public QObject
     bool expectPresent() const { return qgetenv("KESTRIN_HOOKLIB_EXPECT") == "present"; }
 
 private slots:
+    void initTestCase()
+    {
+        if (!qEnvironmentVariableIsEmpty("KESTRIN_HOOKLIB_FILE"))
+            hookLibrary.setFileName(qEnvironmentVariable("KESTRIN_HOOKLIB_FILE"));
+        QVERIFY2(QDir::isAbsolutePath(hookLibrary.fileName()), qPrintable(hookLibrary.fileName()));
+        if (!qEnvironmentVariableIsEmpty("KESTRIN_HOOK_MARK"))
+            QFile::remove(qEnvironmentVariable("KESTRIN_HOOK_MARK"));
+    }
+
     void constructorResolvesAndReports()
     {
         FakePlatform platform;
@@ -51,6 +64,9 @@ private slots:
         QCOMPARE(capturedLines.mid(0, 4), expected);
         if (!present)
             QCOMPARE(capturedLines.at(1), QStringLiteral("InDllMessageFunction:  0x0"));
+        const QString mark = qEnvironmentVariable("KESTRIN_HOOK_MARK");
+        if (!mark.isEmpty())
+            QCOMPARE(QFile::exists(mark), present);
     }
 
     void testLibraryLogsCalls()

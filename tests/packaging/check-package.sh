@@ -100,6 +100,9 @@ check_tree() {
         "$root/usr/bin/kestrin-trace" --version 2>&1 | grep -qF "$version" \
             || fail "$what: kestrin-trace --version does not say $version"
     fi
+    # The overlay hook library's folder, empty: the program loads the
+    # library from there only.
+    [[ -d $root/usr/lib/kestrin-control ]] || fail "$what: missing the folder /usr/lib/kestrin-control"
     # Nothing outside the places a Debian package may use.
     stray=$(printf '%s\n' "$@" | grep -vE '^(usr/(bin|share)|lib/udev/rules\.d)/')
     [[ -z $stray ]] || fail "$what: files outside /usr/bin, /usr/share, /lib/udev/rules.d: $stray"
@@ -114,6 +117,9 @@ for key in "Name=Kestrin Control" "Exec=kestrin-control" "Icon=kestrin-control" 
            "Categories=Utility;" "Terminal=false" "Type=Application"; do
     grep -qxF "$key" "$desktop" || fail "desktop entry lacks $key"
 done
+autostart=$root/usr/share/kestrin-control/kestrin-control.desktop
+grep -qxF "Exec=kestrin-control --hidden" "$autostart" \
+    || fail "the autostart entry does not start the program hidden (Exec=kestrin-control --hidden)"
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" "$root/usr/share/kestrin-control/kestrin-control.desktop" \
         || fail "desktop-file-validate"

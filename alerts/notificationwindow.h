@@ -1,0 +1,8 @@
+#pragma once
+
+class QWidget;
+
+// Makes a top-level widget a notification window for the desktop: each
+// time before it is shown, the platform readies its native window so that
+// showing the desktop leaves it in place and it never takes the focus.
+void makeNotificationWindow(QWidget *window);
