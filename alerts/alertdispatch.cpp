@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "alerts/alertoutputs.h"
+#include "alerts/alertpause.h"
 #include "alerts/desktopnotifier.h"
 #include "alerts/qpopupwidget.h"
 #include "app/logging.h"
@@ -79,7 +80,12 @@ void MainWindow::raiseAlert(bool forced)
 {
     if (!settingsKeeper->alertEnabled && !forced)
         return;
+    // A pause from the tray holds alerts back like the master switch,
+    // without touching it.
+    if (alertPause && alertPause->isPaused() && !forced)
+        return;
     testActivateAlert();
+    recordAlert();
 }
 
 void MainWindow::testActivateAlert()

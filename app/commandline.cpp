@@ -2,6 +2,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+
+#include "alerts/alerthistory.h"
 
 #include <cstdio>
 
@@ -34,6 +37,20 @@ void print(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// The history as it is on disk, read only: the running program may be
+// writing it, and it is the one that tidies it.
+int printHistory()
+{
+    AlertHistory alerts;
+    if (!alerts.load(QDateTime::currentDateTimeUtc(), AlertHistory::ReadOnly)) {
+        print(stderr, QStringLiteral("The alert history %1 is damaged; the program sets it aside at its next start.\n")
+                          .arg(QDir::toNativeSeparators(alerts.filePath())));
+        return 1;
+    }
+    print(stdout, alertHistoryReport(alerts));
+    return 0;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(int argc, char *argv[])
@@ -51,6 +68,14 @@ CommandLine parseCommandLine(int argc, char *argv[])
                                   QStringLiteral("Displays help on commandline options."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption hidden(QStringLiteral("hidden"),
+                                    QStringLiteral("Start with the panel hidden: only the tray icon shows "
+                                                   "(minimised where the desktop has no tray)."));
+    parser.addOption(hidden);
+    const QCommandLineOption history(QStringLiteral("history"),
+                                     QStringLiteral("Print the alerts of the last %1 days and end.")
+                                         .arg(AlertHistory::keptDays));
+    parser.addOption(history);
     for (const char *name : qtValueOptions)
         addHidden(parser, name, true);
     for (const char *name : qtFlagOptions)
@@ -67,8 +92,10 @@ CommandLine parseCommandLine(int argc, char *argv[])
         parsed = false;
         error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
     }
-    if (parsed && !parser.isSet(help) && !parser.isSet(version))
+    if (parsed && !parser.isSet(help) && !parser.isSet(version) && !parser.isSet(history)) {
+        result.hidden = parser.isSet(hidden);
         return result;
+    }
 
     // The help text names the program from the application object's
     // arguments; a core application needs no display.
@@ -79,6 +106,8 @@ CommandLine parseCommandLine(int argc, char *argv[])
         result.exitCode = 2;
     } else if (parser.isSet(help)) {
         print(stdout, parser.helpText());
+    } else if (parser.isSet(history)) {
+        result.exitCode = printHistory();
     } else {
         print(stdout, QCoreApplication::applicationName() + QLatin1Char(' ')
                           + QCoreApplication::applicationVersion() + QLatin1Char('\n'));

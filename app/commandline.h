@@ -6,9 +6,12 @@
 struct CommandLine
 {
     // True when the command line has been answered and the program ends
-    // with exitCode: 0 after --help and --version, 2 after an error.
+    // with exitCode: 0 after --help, --version and --history, 1 when the
+    // history file is damaged, 2 after an error.
     bool answered = false;
     int exitCode = 0;
+    // --hidden: the panel stays hidden at start, only the tray icon shows.
+    bool hidden = false;
 };
 
 // Qt's own options (-platform, -display, -style, ...) are accepted and left

@@ -25,7 +25,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setQuitLockEnabled(true);
 
     MainWindow w;
-    w.show();
+    if (commandLine.hidden)
+        w.startHidden();
+    else
+        w.show();
     instance.raiseOnRequest(&w);
     new KestrinManager(&w);  // lives until the process ends
 

@@ -12,11 +12,13 @@
 
 #include <qcustomplot.h>
 
+#include "alerts/alerthistory.h"
 #include "alerts/qpopupwidget.h"
 #include "app/constants.h"
 #include "app/logging.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
+#include "panel/valuetips.h"
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -33,6 +35,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     makeConnections();
+    installValueTips(*ui);
     createTray();
     connect(trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)),
             this, SLOT(iconActivated(QSystemTrayIcon::ActivationReason)));
@@ -60,6 +63,8 @@ MainWindow::~MainWindow()
     alertSound = nullptr;
     delete settingsKeeper;
     settingsKeeper = nullptr;
+    delete alertHistory;
+    alertHistory = nullptr;
     delete ui;
     ui = nullptr;
 }
@@ -102,6 +107,7 @@ void MainWindow::createTray()
 
     trayIconMenu = new QMenu(this);
     trayIconMenu->addAction(settingsAction);
+    addTrayEntries();
     trayIconMenu->addAction(quitAction);
 
     trayIcon = new QSystemTrayIcon(this);
@@ -112,6 +118,7 @@ void MainWindow::createTray()
     setWindowIcon(icon);
     trayIcon->setToolTip(appTitle);
     trayIconMenu->setTitle(appTitle);
+    refreshTrayEntries();  // the check entry and the last alert in the tool tip
 }
 
 void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)

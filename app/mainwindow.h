@@ -14,6 +14,8 @@ class QMouseEvent;
 class QSound;
 class QTimerEvent;
 class QPopupWidget;
+class AlertHistory;
+class AlertPause;
 class SettingsKeeper;
 class Ui_MainWindow;
 
@@ -57,6 +59,16 @@ public:
     // application in front.
     void hookForegroundProcess();
     void unhookForegroundProcess();
+
+    // app/trayentries.cpp: a start with the panel hidden, only the tray
+    // icon showing (minimised where the desktop has no tray).
+    void startHidden();
+    // Adds an alert that went out to the history, with what the indicators
+    // did (the alert dispatch).
+    void recordAlert();
+    // sensor/nativeevent.cpp: the device notifications that the first
+    // paint starts, for a window that is not shown.
+    void startDeviceNotifications();
 
     // Read by the detector and the alert dispatch.
     SettingsKeeper *settings() const { return settingsKeeper; }
@@ -110,6 +122,14 @@ public:
     QPopupWidget *popup = nullptr;
     QBasicTimer popupTimer;
     QSound *alertSound = nullptr;
+    // The tray's daily-use entries (app/trayentries.cpp): a pause of the
+    // alerts, start at login, the recent alerts.
+    AlertPause *alertPause = nullptr;     // Qt child of the window
+    AlertHistory *alertHistory = nullptr; // created by the window
+    QMenu *pauseMenu = nullptr;
+    QAction *resumeAction = nullptr;
+    QAction *startAtLoginAction = nullptr;
+    QMenu *recentMenu = nullptr;
     QPoint dragPosition;
     bool dragging = false;  // a press reached the window itself, not yet released
     KeyInput keyInput;
@@ -120,4 +140,9 @@ private:
     // Where the desktop has no system tray, OK and Cancel minimise instead
     // of hiding, so the window can always be brought back.
     void hideToTray();
+    // app/trayentries.cpp
+    void addTrayEntries();
+    void refreshTrayEntries();
+    void showPauseState();
+    void updateTrayToolTip();
 };

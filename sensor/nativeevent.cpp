@@ -73,6 +73,12 @@ void startNotifications(MainWindow *window)
 
 } // namespace
 
+void MainWindow::startDeviceNotifications()
+{
+    if (!notificationsRegistered)
+        startNotifications(this);
+}
+
 #ifdef Q_OS_WIN
 
 bool MainWindow::nativeEvent(const QByteArray &, void *message, long *)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The command line is answered before the program touches anything: --help
 # and --version print and end with 0, an unknown option or a stray argument
-# prints the usage on standard error and ends with 2. None of them needs a
-# display (none is set here), opens the sensor, reads the settings or takes
-# the single-instance lock.
+# prints the usage on standard error and ends with 2, --history prints the
+# alert history. None of them needs a display (none is set here), opens the
+# sensor, reads the settings or takes the single-instance lock.
 #   test_commandline.sh BUILD_DIR VERSION
 set -eu -o pipefail
 build=$1
@@ -23,6 +23,8 @@ cases=(
     "-h|0|--version|"
     "--version|0|kestrin-control $version|"
     "-v|0|kestrin-control $version|"
+    "--help|0|--hidden|"
+    "--help|0|--history|"
     "--bogus|2||Unknown option 'bogus'."
     "-platform offscreen --bogus|2||Usage: "
     "--help=x|2||Unexpected value after '--help'."
@@ -56,4 +58,79 @@ for row in "${cases[@]}"; do
     left=$(find "$home/config" "$home/data" "$home/run" -mindepth 1 | head -n 3)
     [[ -z $left ]] || fail "'$args' left files behind: $left"
 done
+
+# --history prints the alerts of the last seven days from the history file,
+# newest first, in local time, with what went out; without a display or
+# the sensor, and without changing the file (not even a damaged one, which
+# it reports with code 1).
+
+home=$tmp/history-home
+rm -rf "$home"
+mkdir -p "$home/config" "$home/data" "$home/run" "$home/state/kestrin-control"
+chmod 700 "$home/run"
+file=$home/state/kestrin-control/alerts.log
+# Two hours east of UTC, as a POSIX rule (no time zone data needed): the
+# file's UTC times must show shifted.
+export TZ=XST-2
+
+history() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS \
+        HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+        XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/run" \
+        LD_PRELOAD="$preload" KESTRIN_SIM_LOG="$home/sim.log" \
+        timeout 60 "$app" --history >"$tmp/out" 2>"$tmp/err"
+}
+
+# No file yet.
+history || fail "--history without a file ended with $?: $(cat "$tmp/err")"
+[[ $(cat "$tmp/out") == "No alerts in the last 7 days." ]] || fail "--history without a file printed: $(cat "$tmp/out")"
+
+now=$(date +%s)
+utc() { date -u -d "@$1" +%Y-%m-%dT%H:%M:%S.000Z; }
+label() {
+    local day
+    day=$(date -d "@$1" +%F)
+    if [[ $day == $(date -d "@$now" +%F) ]]; then
+        echo "Today $(date -d "@$1" +%H:%M)"
+    elif [[ $day == $(date -d "@$((now - 86400))" +%F) ]]; then
+        echo "Yesterday $(date -d "@$1" +%H:%M)"
+    else
+        LC_ALL=C date -d "@$1" "+%a %-d %b %H:%M"
+    fi
+}
+old=$((now - 8 * 86400))
+three=$((now - 3 * 86400))
+yesterday=$((now - 86400))
+recent=$((now - 120))
+{
+    echo "# kestrin-control alert history 1"
+    echo "$(utc $old) popup=1 sound=1 switch=1"
+    echo "$(utc $three) popup=0 sound=0 switch=0"
+    echo "$(utc $yesterday) popup=1 sound=0 switch=1"
+    echo "$(utc $recent) popup=1 sound=1 switch=0"
+} >"$file"
+before=$(sha256sum "$file")
+
+history || fail "--history ended with $?: $(cat "$tmp/err")"
+expected="$(label $recent)  popup, sound
+$(label $yesterday)  popup, switch
+$(label $three)  nothing ticked"
+[[ $(cat "$tmp/out") == "$expected" ]] || fail "--history printed:
+$(cat "$tmp/out")
+expected:
+$expected"
+[[ -z $(cat "$tmp/err") ]] || fail "--history wrote on stderr: $(cat "$tmp/err")"
+[[ $(sha256sum "$file") == "$before" ]] || fail "--history changed the file"
+
+# A damaged file: reported, left in place for the program to set aside.
+printf 'not a history\n' >"$file"
+status=0
+history || status=$?
+((status == 1)) || fail "--history on a damaged file should end with 1, got $status"
+[[ $(cat "$tmp/err") == *"is damaged"* ]] || fail "--history did not report the damage: $(cat "$tmp/err")"
+[[ $(cat "$file") == "not a history" ]] || fail "--history changed the damaged file"
+
+[[ ! -s $home/sim.log ]] || fail "--history reached the sensor"
+left=$(find "$home/config" "$home/data" "$home/run" -mindepth 1 | head -n 3)
+[[ -z $left ]] || fail "--history left files behind: $left"
 echo "command line checks passed"

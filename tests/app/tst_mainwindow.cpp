@@ -151,7 +151,10 @@ private slots:
         QCOMPARE(w->settingsAction->parent(), w);
         QCOMPARE(w->quitAction->parent(), w);
         QCOMPARE(w->trayIconMenu->parent(), w);
-        QCOMPARE(w->trayIconMenu->actions(), (QList<QAction *>{w->settingsAction, w->quitAction}));
+        // The daily-use entries stand between the two.
+        QCOMPARE(w->trayIconMenu->actions(),
+                 (QList<QAction *>{w->settingsAction, w->pauseMenu->menuAction(), w->resumeAction,
+                                   w->startAtLoginAction, w->recentMenu->menuAction(), w->quitAction}));
         QCOMPARE(w->trayIconMenu->title(), QStringLiteral("Talvo Kestrin Control"));
         QCOMPARE(w->trayIcon->parent(), w);
         QCOMPARE(w->trayIcon->contextMenu(), w->trayIconMenu);

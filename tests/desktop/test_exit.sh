@@ -23,7 +23,7 @@ for row in "${ends[@]}"; do
         wait_for "$DT_TIMEOUT" "Cancel to hide the window" is_unmapped "$win"
     fi
     case $how in
-        tray-quit) tray_menu_pick 2 ;;
+        tray-quit) tray_menu_quit ;;
         end-program) click_bottom_button "$win" end ;;
     esac
     app_wait_exit

@@ -52,7 +52,7 @@ expect_popup_at "$popup" "1651 832 269 208" "alert popup with the default settin
 sleep 2
 is_viewable "$popup" || fail "the alert popup closed after less than 2 s; popupDisplayTime is 5 s"
 wait_for $((DT_TIMEOUT + 5)) "the alert popup to close after popupDisplayTime (5 s)" is_unmapped "$popup"
-tray_menu_pick 2
+tray_menu_quit
 app_wait_exit
 [[ $APP_STATUS == 0 ]] || fail "Quit should end the app with code 0, got $APP_STATUS"
 

@@ -14,7 +14,7 @@ win=$(app_window)
 click_page "$win" 50 228
 click_bottom_button "$win" ok
 wait_for "$DT_TIMEOUT" "OK to hide the window to the tray" is_unmapped "$win"
-tray_menu_pick 2
+tray_menu_quit
 app_wait_exit
 [[ $APP_STATUS == 0 ]] || fail "Quit should end the app with code 0, got $APP_STATUS"
 [[ -e "$APP_SETTINGS_FILE" ]] || fail "OK should have written the settings file"

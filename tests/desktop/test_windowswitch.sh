@@ -61,7 +61,7 @@ for line in "Window switch: show desktop by _NET_SHOWING_DESKTOP" \
     "Window switch: file manager by org.freedesktop.FileManager1"; do
     (($(grep -acx "$line" "$APP_LOG") == 1)) || fail "the log should name \"$line\" once, not $(grep -acx "$line" "$APP_LOG") times"
 done
-tray_menu_pick 2
+tray_menu_quit
 app_wait_exit
 
 # --- No session bus: xdg-open opens the home folder.

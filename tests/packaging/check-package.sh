@@ -117,6 +117,9 @@ for key in "Name=Kestrin Control" "Exec=kestrin-control" "Icon=kestrin-control" 
            "Categories=Utility;" "Terminal=false" "Type=Application"; do
     grep -qxF "$key" "$desktop" || fail "desktop entry lacks $key"
 done
+autostart=$root/usr/share/kestrin-control/kestrin-control.desktop
+grep -qxF "Exec=kestrin-control --hidden" "$autostart" \
+    || fail "the autostart entry does not start the program hidden (Exec=kestrin-control --hidden)"
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" "$root/usr/share/kestrin-control/kestrin-control.desktop" \
         || fail "desktop-file-validate"

@@ -179,9 +179,9 @@ struct hid_device_
     // Plays every slot up to the present one into the queue.
     void catchUp(std::size_t now)
     {
-        const std::size_t end = script.slotLines.size();
+        const std::size_t end = script.repeats ? now + 1 : script.slotLines.size();
         for (; nextSlot <= now && nextSlot < end; ++nextSlot) {
-            const simscript::Line &line = script.slotLines[nextSlot];
+            const simscript::Line &line = script.slot(nextSlot);
             if (line.kind == simscript::Line::Sample)
                 push(line.value);
         }

@@ -88,7 +88,8 @@ APP_HOME=$DT_TMP/app
 APP_CONFIG=$APP_HOME/config
 APP_DATA=$APP_HOME/data
 APP_RUNTIME=$APP_HOME/run
-mkdir -p "$APP_CONFIG" "$APP_DATA" "$APP_RUNTIME"
+APP_STATE=$APP_HOME/state
+mkdir -p "$APP_CONFIG" "$APP_DATA" "$APP_RUNTIME" "$APP_STATE"
 chmod 700 "$APP_RUNTIME"
 APP_SETTINGS_FILE="$APP_CONFIG/Talvo/Kestrin Application.conf"
 
@@ -369,23 +370,30 @@ app_settings() {
     } >"$APP_SETTINGS_FILE"
 }
 
-# app_start [VAR=value...]: starts the app with its output in APP_LOG.
-# The app always talks to the simulated sensor, so a real Kestrin on the
-# test machine changes nothing: absent, unless KESTRIN_SIM_SCRIPT=FILE is
-# given.
+# app_start [VAR=value...] [ARGUMENT...]: starts the app with its output in
+# APP_LOG; VAR=value words go to its environment, the others are its
+# arguments. The app always talks to the simulated sensor, so a real
+# Kestrin on the test machine changes nothing: absent, unless
+# KESTRIN_SIM_SCRIPT=FILE is given.
 app_start() {
-    local sensor=(KESTRIN_SIM_ABSENT=1) arg
+    local sensor=(KESTRIN_SIM_ABSENT=1) vars=() args=() arg
     for arg in "$@"; do
         [[ $arg == KESTRIN_SIM_SCRIPT=* ]] && sensor=(KESTRIN_SIM_ABSENT=0)
+        if [[ $arg =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; then vars+=("$arg"); else args+=("$arg"); fi
     done
     APP_RUNS=$((APP_RUNS + 1))
     echo "--- run $APP_RUNS" >>"$APP_LOG"
-    HOME=$APP_HOME XDG_CONFIG_HOME=$APP_CONFIG XDG_DATA_HOME=$APP_DATA XDG_RUNTIME_DIR=$APP_RUNTIME \
-        KESTRIN_BUILD_DIR=$DT_BINARY_DIR \
-        dt_spawn "$APP_LOG" env "${sensor[@]}" "$@" "$DT_SOURCE_DIR/scripts/run-simulated.sh"
+    app_env dt_spawn "$APP_LOG" env "${sensor[@]}" ${vars[@]+"${vars[@]}"} \
+        "$DT_SOURCE_DIR/scripts/run-simulated.sh" ${args[@]+"${args[@]}"}
     APP_PID=$DT_LAST_PID
     APP_STATUS=
     dt_log "app started, pid $APP_PID"
+}
+
+# app_env COMMAND...: runs a command with the app's private folders.
+app_env() {
+    HOME=$APP_HOME XDG_CONFIG_HOME=$APP_CONFIG XDG_DATA_HOME=$APP_DATA XDG_RUNTIME_DIR=$APP_RUNTIME \
+        XDG_STATE_HOME=$APP_STATE KESTRIN_BUILD_DIR=$DT_BINARY_DIR "$@"
 }
 
 app_running() { ! dt_gone "$APP_PID"; }
@@ -578,12 +586,20 @@ tray_menu_open() {
 }
 
 # tray_menu_pick N: opens the tray icon's menu and picks its N-th entry
-# (1 "&Settings", 2 "&Quit") with the keyboard.
+# with the keyboard: 1 "&Settings", 2 "Pause alerts", then "Resume alerts"
+# while paused, "Start at login", "Recent alerts" and last "&Quit".
 tray_menu_pick() {
     local keys=() i
     tray_menu_open >/dev/null
     for ((i = 0; i < $1; i++)); do keys+=(Down); done
     xdotool key "${keys[@]}" Return
+}
+
+# tray_menu_quit: picks "&Quit", the menu's last entry (Up from no entry
+# wraps to the last).
+tray_menu_quit() {
+    tray_menu_open >/dev/null
+    xdotool key Up Return
 }
 
 # double_click_window_centre WID
@@ -757,7 +773,7 @@ tray_menu_choose() {
     if [[ $DT_DESKTOP == openbox ]]; then
         case $1 in
             Settings) tray_menu_pick 1 ;;
-            Quit) tray_menu_pick 2 ;;
+            Quit) tray_menu_quit ;;
             *) echo "tray_menu_choose: no entry $1" >&2; exit 2 ;;
         esac
         return

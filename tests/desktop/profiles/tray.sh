@@ -57,6 +57,11 @@ opacity=$(prop "$popup" _NET_WM_WINDOW_OPACITY)
 [[ $(xdotool getactivewindow 2>/dev/null) != "$((popup))" ]] || fail "the desktop activated the popup"
 [[ $(xdotool getwindowfocus 2>/dev/null) != "$((popup))" ]] || fail "the popup took the keyboard focus"
 screenshot_settled "$name-popup" "$popup"
+if dt_composited; then
+    dt_log "a compositing manager runs: the popup is drawn at 60 % opacity"
+else
+    dt_log "no compositing manager: the popup is drawn opaque"
+fi
 import -window root "$DT_TMP/during.png"
 convert "$DT_TMP/during.png" -crop 700x500+$((px - 492))+$((py - 292)) +repage "$ARTIFACTS/$name-popup-screen.png"
 

@@ -1,0 +1,148 @@
+// The tray menu's entries for daily use, between "&Settings" and "&Quit":
+// a pause of the alerts, start at login and the recent alerts; with them
+// the tray icon and tool tip while paused, the alert history, and a start
+// hidden in the tray.
+#include "app/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTimer>
+
+#include "alerts/alerthistory.h"
+#include "alerts/alertpause.h"
+#include "app/autostart.h"
+#include "app/constants.h"
+#include "app/logging.h"
+#include "panel/ui_mainwindow.h"
+
+namespace {
+
+constexpr int recentCount = 10;
+constexpr int iconSize = 128;
+
+// The eye as the style greys a disabled icon, with a pause sign on it.
+QIcon pausedIcon()
+{
+    static const QIcon icon = [] {
+        const QPixmap eye = QIcon(appIconPath).pixmap(iconSize, iconSize);
+        QStyleOption option;
+        QPixmap pixmap = QApplication::style()->generatedIconPixmap(QIcon::Disabled, eye, &option);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF disc(iconSize * 0.45, iconSize * 0.45, iconSize * 0.55, iconSize * 0.55);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(40, 40, 40));
+        painter.drawEllipse(disc);
+        painter.setBrush(Qt::white);
+        const qreal barW = disc.width() * 0.16, barH = disc.height() * 0.5;
+        const qreal top = disc.center().y() - barH / 2;
+        painter.drawRect(QRectF(disc.center().x() - barW * 1.5, top, barW, barH));
+        painter.drawRect(QRectF(disc.center().x() + barW * 0.5, top, barW, barH));
+        painter.end();
+        return QIcon(pixmap);
+    }();
+    return icon;
+}
+
+} // namespace
+
+void MainWindow::addTrayEntries()
+{
+    alertPause = new AlertPause(nullptr, this);
+    alertHistory = new AlertHistory;
+    alertHistory->load();
+
+    pauseMenu = trayIconMenu->addMenu(tr("Pause alerts"));
+    connect(pauseMenu->addAction(tr("15 minutes")), &QAction::triggered, this,
+            [this] { alertPause->pauseFor(AlertPause::fifteenMinutesMs); });
+    connect(pauseMenu->addAction(tr("1 hour")), &QAction::triggered, this,
+            [this] { alertPause->pauseFor(AlertPause::oneHourMs); });
+    connect(pauseMenu->addAction(tr("Until resumed")), &QAction::triggered, this,
+            [this] { alertPause->pauseUntilResumed(); });
+
+    resumeAction = trayIconMenu->addAction(tr("Resume alerts"));
+    resumeAction->setVisible(false);
+    connect(resumeAction, &QAction::triggered, alertPause, &AlertPause::resume);
+    connect(alertPause, &AlertPause::changed, this, &MainWindow::showPauseState);
+
+    startAtLoginAction = trayIconMenu->addAction(tr("Start at login"));
+    startAtLoginAction->setCheckable(true);
+    connect(startAtLoginAction, &QAction::triggered, this, [this](bool checked) {
+        setAutostartEnabled(checked, QCoreApplication::applicationFilePath());
+        startAtLoginAction->setChecked(autostartEnabled());
+    });
+
+    recentMenu = trayIconMenu->addMenu(tr("Recent alerts"));
+    // Each entry tells what went out in its tool tip.
+    recentMenu->setToolTipsVisible(true);
+
+    // The menu shows the state of the moment: the file may have been added
+    // or removed by hand, and "Today" becomes "Yesterday" at midnight.
+    connect(trayIconMenu, &QMenu::aboutToShow, this, &MainWindow::refreshTrayEntries);
+    auto *minute = new QTimer(this);
+    connect(minute, &QTimer::timeout, this, &MainWindow::updateTrayToolTip);
+    minute->start(60 * 1000);
+}
+
+void MainWindow::refreshTrayEntries()
+{
+    startAtLoginAction->setChecked(autostartEnabled());
+
+    recentMenu->clear();
+    const QVector<PastAlert> recent = alertHistory->recent(recentCount);
+    if (recent.isEmpty()) {
+        recentMenu->addAction(tr("No alerts in the last %1 days").arg(AlertHistory::keptDays))->setEnabled(false);
+    } else {
+        for (const PastAlert &record : recent)
+            recentMenu->addAction(recentAlertText(record.time))->setToolTip(alertOutputsText(record));
+    }
+    updateTrayToolTip();
+}
+
+void MainWindow::showPauseState()
+{
+    resumeAction->setVisible(alertPause->isPaused());
+    trayIcon->setIcon(alertPause->isPaused() ? pausedIcon() : QIcon(appIconPath));
+    updateTrayToolTip();
+}
+
+void MainWindow::updateTrayToolTip()
+{
+    QStringList lines{appTitle};
+    if (alertPause->isPaused())
+        lines << alertPause->statusText();
+    const QVector<PastAlert> last = alertHistory->recent(1);
+    if (!last.isEmpty())
+        lines << tr("Last alert: %1").arg(recentAlertText(last.first().time));
+    const QString tip = lines.join(QLatin1Char('\n'));
+    if (trayIcon->toolTip() != tip)
+        trayIcon->setToolTip(tip);
+}
+
+void MainWindow::recordAlert()
+{
+    PastAlert record;
+    record.time = QDateTime::currentDateTimeUtc();
+    record.popup = ui->PopupBox->isChecked();
+    record.sound = ui->SoundBox->isChecked();
+    record.windowSwitch = ui->WindowSwitchBox->isChecked();
+    alertHistory->append(record);
+    refreshTrayEntries();
+}
+
+void MainWindow::startHidden()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        qCDebug(lcApp) << "started hidden: the panel waits in the tray";
+        startDeviceNotifications();
+    } else {
+        // Hidden without a tray there would be no way back to the panel.
+        qCDebug(lcApp) << "started hidden without a system tray: the panel starts minimised";
+        showMinimized();
+    }
+}

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Daily use from the tray: a start with --hidden (no panel mapped, the tray
+# icon there, a click shows the panel); "Start at login" writing and
+# removing the autostart file; a pause with the simulated sensor moving
+# (no alert while paused, alerts again once resumed, the stored master
+# switch untouched); the alerts kept in the history that --history prints.
+# shellcheck source=lib/desktop-env.sh
+source "$(dirname "$0")/lib/desktop-env.sh" "$@"
+
+desktop_start
+autostart=$APP_CONFIG/autostart/kestrin-control.desktop
+history_file=$APP_STATE/kestrin-control/alerts.log
+history_lines() { if [[ -e $history_file ]]; then grep -c 'popup=' "$history_file" || true; else echo 0; fi; }
+
+# --- Run 1: --hidden, then start at login.
+app_settings
+app_start --hidden
+wait_for "$DT_TIMEOUT" "the app's tray icon embedded in trayer" tray_icon_window
+icon=$(tray_icon_window)
+# The panel would be mapped by now; give it a second more to be sure.
+sleep 1
+[[ -z $(xdotool search --onlyvisible --name "^$APP_TITLE\$" 2>/dev/null) ]] ||
+    fail "--hidden mapped the panel window"
+screenshot dailyuse-hidden-start
+click_window_centre "$icon" 1
+win=$(app_window)
+wait_for "$DT_TIMEOUT" "the panel shown by a click on the tray icon" is_viewable "$win"
+
+# "Start at login" is the menu's third entry (after "&Settings" and
+# "Pause alerts"); its check mark follows the file.
+[[ ! -e $autostart ]] || fail "an autostart file exists before it was asked for"
+tray_menu_pick 3
+wait_for "$DT_TIMEOUT" "\"Start at login\" to write $autostart" test -s "$autostart"
+grep -qE '^Exec=.*kestrin-control"? --hidden$' "$autostart" ||
+    fail "the autostart entry does not start the program hidden: $(grep Exec "$autostart")"
+grep -qxF "Comment=Start Kestrin Control in the system tray at login" "$autostart" ||
+    fail "the autostart entry is not the packaged one"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$autostart" || fail "the written autostart entry does not validate"
+fi
+menu=$(tray_menu_open)
+screenshot_settled dailyuse-tray-menu-start-at-login "$menu"
+xdotool key Escape
+wait_for "$DT_TIMEOUT" "Escape to close the tray menu" not tray_menu_window
+tray_menu_pick 3
+wait_for "$DT_TIMEOUT" "\"Start at login\" unticked to remove $autostart" not test -e "$autostart"
+tray_menu_quit
+app_wait_exit
+[[ $APP_STATUS == 0 ]] || fail "Quit should end the app with code 0, got $APP_STATUS"
+
+# --- Run 2: a pause while the room moves. A step of motion every 3 s;
+# hold time and popup time 1 s, so every step raises an alert.
+script=$DT_TMP/steps.txt
+rows=("3 quiet")
+for ((i = 0; i < 60; i++)); do rows+=("2 quiet" "1 2000"); done
+rows+=("1 quiet")
+sim_script "$script" "${rows[@]}"
+app_settings alertHoldWindow=1 popupDisplayTime=1
+settings_before=$(cat "$APP_SETTINGS_FILE")
+app_start KESTRIN_SIM_SCRIPT="$script"
+win=$(app_window)
+popup_up() { local p; p=$(popup_window) && is_viewable "$p"; }
+alerts_past() { (($(history_lines) > $1)); }
+wait_for 60 "the first alert of the moving room" alerts_past 0
+
+# "Pause alerts" (2), its submenu opened with Right, "Until resumed" (3).
+tray_menu_open >/dev/null
+xdotool key Down Down Right
+sleep 0.5
+screenshot dailyuse-pause-submenu
+xdotool key Down Down Return
+wait_for "$DT_TIMEOUT" "the tray menu to close" not tray_menu_window
+wait_for "$DT_TIMEOUT" "the last popup to close" not popup_up
+paused_at=$(history_lines)
+screenshot dailyuse-paused-tray "$icon"
+dt_log "paused after $paused_at alerts"
+# At least two steps come and go while paused: no popup, nothing recorded.
+deadline=$((SECONDS + 8))
+while ((SECONDS < deadline)); do
+    ! popup_up || fail "an alert popup showed while alerts were paused"
+    sleep 0.1
+done
+(($(history_lines) == paused_at)) || fail "alerts were recorded while paused: $paused_at, then $(history_lines)"
+app_running || fail "the app ended while paused"
+[[ $(cat "$APP_SETTINGS_FILE") == "$settings_before" ]] || fail "the pause changed the stored settings"
+grep -qxF "alertEnabled=true" "$APP_SETTINGS_FILE" || fail "the stored master switch is no longer on"
+
+# "Resume alerts" stands third while paused.
+tray_menu_pick 3
+wait_for 30 "an alert after resuming" alerts_past "$paused_at"
+wait_for "$DT_TIMEOUT" "the alert popup after resuming" popup_up
+tray_menu_quit
+app_wait_exit
+[[ $APP_STATUS == 0 ]] || fail "Quit should end the app with code 0, got $APP_STATUS"
+
+# --- What --history says about it: one line per alert, newest first.
+app_env "$KESTRIN_BIN" --history >"$DT_TMP/history.txt" 2>"$DT_TMP/history.err" ||
+    fail "--history ended with $?: $(cat "$DT_TMP/history.err")"
+cp "$DT_TMP/history.txt" "$ARTIFACTS/dailyuse-history.txt"
+lines=$(wc -l <"$DT_TMP/history.txt")
+((lines == $(history_lines))) || fail "--history printed $lines lines for $(history_lines) alerts"
+grep -qE '^(Today|Yesterday) [0-2][0-9]:[0-5][0-9]  popup$' "$DT_TMP/history.txt" ||
+    fail "--history lines are not as expected: $(head -n 3 "$DT_TMP/history.txt")"
+dt_log "daily use checks passed"
