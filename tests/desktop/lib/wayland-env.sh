@@ -294,7 +294,7 @@ wl_app_start() {
     [[ -z "${WL_AS[*]}" ]] || chown -R "$WL_USER" "$APP_HOME"
     APP_RUNS=$((APP_RUNS + 1))
     echo "--- run $APP_RUNS" >>"$APP_LOG"
-    wl_spawn "$APP_LOG" env XDG_CONFIG_HOME="$APP_CONFIG" XDG_DATA_HOME="$APP_DATA" \
+    wl_spawn "$APP_LOG" env XDG_CONFIG_HOME="$APP_CONFIG" XDG_DATA_HOME="$APP_DATA" XDG_STATE_HOME="$APP_DATA/state" \
         KESTRIN_BUILD_DIR="$WL_BUILD" "${sensor[@]}" "$@" "$WL_RUNNER"
     APP_PID=$DT_LAST_PID
     APP_STATUS=
