@@ -17,7 +17,8 @@ void applyLook()
     palette.setBrush(QPalette::All, QPalette::Base, QBrush(QColor(25, 25, 25), Qt::SolidPattern));
     palette.setBrush(QPalette::All, QPalette::AlternateBase, QBrush(dark, Qt::SolidPattern));
     palette.setBrush(QPalette::All, QPalette::ToolTipBase, QBrush(Qt::white, Qt::SolidPattern));
-    palette.setBrush(QPalette::All, QPalette::ToolTipText, QBrush(Qt::white, Qt::SolidPattern));
+    // Black on the white tool-tip base: white on white could not be read.
+    palette.setBrush(QPalette::All, QPalette::ToolTipText, QBrush(Qt::black, Qt::SolidPattern));
     palette.setBrush(QPalette::All, QPalette::Text, QBrush(Qt::white, Qt::SolidPattern));
     palette.setBrush(QPalette::All, QPalette::Button, QBrush(dark, Qt::SolidPattern));
     palette.setBrush(QPalette::All, QPalette::ButtonText, QBrush(Qt::white, Qt::SolidPattern));

@@ -16,8 +16,10 @@
 #include "alerts/qpopupwidget.h"
 #include "app/constants.h"
 #include "app/logging.h"
+#include "app/traystatus.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
+#include "panel/valuetips.h"
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -34,6 +36,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     makeConnections();
+    installValueTips(*ui);
     createTray();
     connect(trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)),
             this, SLOT(iconActivated(QSystemTrayIcon::ActivationReason)));
@@ -116,6 +119,7 @@ void MainWindow::createTray()
     setWindowIcon(icon);
     trayIcon->setToolTip(appTitle);
     trayIconMenu->setTitle(appTitle);
+    trayStatus = new TrayStatus(trayIcon);
     refreshTrayEntries();  // the check entry and the last alert in the tool tip
 }
 

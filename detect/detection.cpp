@@ -69,12 +69,17 @@ std::uint32_t motionThreshold(std::uint32_t baseline, std::int32_t trigLevel)
     return ((1024u - baseline) * level) / 100u;
 }
 
-bool isMotion(std::uint32_t output, std::uint32_t baseline, std::uint32_t threshold)
+std::uint64_t outputDistance(std::uint32_t output, std::uint32_t baseline)
 {
     // Widened so that the one difference without a positive counterpart
     // (-2^31) has a defined magnitude: 2^31.
     const std::int64_t difference = static_cast<std::int32_t>(output - baseline);
-    return static_cast<std::uint64_t>(std::llabs(difference)) >= threshold;
+    return static_cast<std::uint64_t>(std::llabs(difference));
+}
+
+bool isMotion(std::uint32_t output, std::uint32_t baseline, std::uint32_t threshold)
+{
+    return outputDistance(output, baseline) >= threshold;
 }
 
 std::int32_t advanceHoldCount(std::int32_t holdCount, std::int32_t holdWindowSeconds)

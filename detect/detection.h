@@ -65,8 +65,10 @@ std::uint32_t stretchedOutput(std::uint32_t filtered, std::uint32_t baseline, fl
 // trigger level below 1 counts as 1.
 std::uint32_t motionThreshold(std::uint32_t baseline, std::int32_t trigLevel);
 
-// |output - baseline|, the difference taken as a signed 32-bit value,
-// compared with the threshold.
+// |output - baseline|, the difference taken as a signed 32-bit value.
+std::uint64_t outputDistance(std::uint32_t output, std::uint32_t baseline);
+
+// The output's distance from the baseline compared with the threshold.
 bool isMotion(std::uint32_t output, std::uint32_t baseline, std::uint32_t threshold);
 
 // One tick of the alert hold bookkeeping: a running count advances, any

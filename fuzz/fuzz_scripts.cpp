@@ -5,9 +5,10 @@
 //
 // Checked: samples within 0..65535; a line the way the recorder writes a
 // slot reads back as that slot; the whole-script reader agrees with the
-// line reader, line for line; past the end the last slot repeats; the
-// trace tool refuses exactly the scripts with a bad line, and its replay
-// has one tick per slot and an alert only on motion.
+// line reader, line for line; past the end the last slot repeats (the
+// whole script, with "repeat"); the trace tool refuses exactly the scripts
+// with a bad line, and its replay has one tick per slot and an alert only
+// on motion.
 
 #include <climits>
 #include <cstdio>
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < slotLines.size(); ++i)
         FUZZ_CHECK(sameSlot(script.slotLines[i], slotLines[i]));
     if (!slotLines.empty())
-        FUZZ_CHECK(sameSlot(script.slot(slotLines.size() + 1000), slotLines.back()));
+        FUZZ_CHECK(sameSlot(script.slot(slotLines.size() + 1000),
+                            script.repeats ? slotLines[(slotLines.size() + 1000) % slotLines.size()] : slotLines.back()));
     else
         FUZZ_CHECK(script.slot(0).kind == simscript::Line::NoReport);
 

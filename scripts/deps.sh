@@ -25,7 +25,7 @@ declare -A packages=(
     [build]="cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
              qtbase5-private-dev
              libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev libxrandr-dev fonts-dejavu-core
-             libbenchmark-dev"
+             libbenchmark-dev libqt5svg5-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick
             python3 udev dpkg-dev procps
             dbus-daemon dbus-bin libglib2.0-bin x11-xserver-utils

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QToolTip>
+#include <QtMath>
 
 #include "app/look.h"
 
@@ -55,7 +57,7 @@ private slots:
         QTest::newRow("Base") << QPalette::Base << QColor(25, 25, 25) << QColor(25, 25, 25);
         QTest::newRow("AlternateBase") << QPalette::AlternateBase << dark << dark;
         QTest::newRow("ToolTipBase") << QPalette::ToolTipBase << white << white;
-        QTest::newRow("ToolTipText") << QPalette::ToolTipText << white << white;
+        QTest::newRow("ToolTipText") << QPalette::ToolTipText << QColor(0, 0, 0) << QColor(0, 0, 0);
         QTest::newRow("Text") << QPalette::Text << white << white;
         QTest::newRow("Button") << QPalette::Button << dark << dark;
         QTest::newRow("ButtonText") << QPalette::ButtonText << white << grey;
@@ -97,6 +99,48 @@ private slots:
         const QPalette palette = QApplication::palette();
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             QCOMPARE(palette.brush(group, role), fusionPalette.brush(group, role));
+    }
+
+    // A tool tip as it is drawn: its text must stand out from its base,
+    // on the widgets' tips and the tray icon's alike (both are Qt's tip
+    // label with the application palette).
+    void toolTipsCanBeRead()
+    {
+        QPushButton button(QStringLiteral("button"));
+        button.resize(200, 40);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QToolTip::showText(button.mapToGlobal(QPoint(10, 10)), QStringLiteral("Talvo Kestrin Control"), &button);
+        QWidget *tip = nullptr;
+        QTRY_VERIFY((tip = [] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->inherits("QTipLabel") && w->isVisible())
+                    return w;
+            }
+            return static_cast<QWidget *>(nullptr);
+        }()));
+        const QImage image = tip->grab().toImage();
+        const QColor base = tip->palette().color(tip->backgroundRole());
+        const QColor text = tip->palette().color(tip->foregroundRole());
+        // WCAG contrast of the two colours: 4.5 is the least for text.
+        auto luminance = [](const QColor &c) {
+            auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : qPow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const qreal lighter = qMax(luminance(base), luminance(text)), darker = qMin(luminance(base), luminance(text));
+        QVERIFY2((lighter + 0.05) / (darker + 0.05) >= 4.5,
+                 qPrintable(QStringLiteral("text %1 on base %2").arg(text.name(), base.name())));
+        // And the drawn tip holds pixels of the text colour, not only base.
+        int textPixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (qAbs(qGray(pixel.rgb()) - qGray(base.rgb())) > 128)
+                    ++textPixels;
+            }
+        }
+        QVERIFY2(textPixels > 50, qPrintable(QString::number(textPixels)));
+        QToolTip::hideText();
     }
 
     void disabledWidgetsShowGreyText()

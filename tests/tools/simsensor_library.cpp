@@ -176,6 +176,27 @@ private slots:
         hid_close(dev);
     }
 
+    // A script with "repeat" plays from its start again after the end.
+    void repeatingScriptPlaysAgain()
+    {
+        useScript("repeat\n1\n2\n-\n3\n");
+        hid_device *dev = openNonblocking();
+        QVERIFY(dev);
+        QList<unsigned> samples;
+        unsigned char buffer[256];
+        QDeadlineTimer deadline(30000);
+        while (samples.size() < 12 && !deadline.hasExpired()) {
+            if (hid_read(dev, buffer, 256) == 64)
+                samples << unsigned(buffer[2]);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        hid_close(dev);
+        QCOMPARE(samples.size(), 12);
+        for (int i = 0; i < samples.size(); ++i)
+            QCOMPARE(samples[i], unsigned(i % 3 + 1));
+    }
+
 private:
     void useScript(const QByteArray &text)
     {

@@ -42,6 +42,12 @@ private slots:
         QTest::newRow("trailing comment") << "511 # x" << K::Invalid << 0u;
         QTest::newRow("upper case error") << "ERROR" << K::Invalid << 0u;
         QTest::newRow("two dashes") << "--" << K::Invalid << 0u;
+        QTest::newRow("mark") << "# mark" << K::Mark << 0u;
+        QTest::newRow("mark with text") << "  # mark  walked past \r" << K::Mark << 0u;
+        QTest::newRow("a word after mark is a comment") << "# marker" << K::Skip << 0u;
+        QTest::newRow("mark without its blank is a comment") << "#mark" << K::Skip << 0u;
+        QTest::newRow("repeat") << " repeat " << K::Repeat << 0u;
+        QTest::newRow("upper case repeat") << "REPEAT" << K::Invalid << 0u;
     }
 
     void lines()
@@ -66,6 +72,30 @@ private slots:
         QCOMPARE(script.slot(3).value, 700u);
         QCOMPARE(script.problems.size(), std::size_t(1));
         QCOMPARE(script.problems[0].lineNumber, std::size_t(5));
+    }
+
+    void marksAreNotSlots()
+    {
+        std::istringstream in("511\n# mark walked past\n512\n# mark\n");
+        const simscript::Script script = simscript::parseScript(in);
+        QCOMPARE(script.slotLines.size(), std::size_t(2));
+        QCOMPARE(script.slot(1).value, 512u);
+        QVERIFY(script.problems.empty());
+        QCOMPARE(simscript::parseLine("# mark  walked past ").text, std::string("walked past"));
+        QCOMPARE(simscript::parseLine("# mark").text, std::string());
+    }
+
+    // With "repeat" the whole script plays again, wherever the line is.
+    void repeatingScript()
+    {
+        std::istringstream in("1\nrepeat\n2\n3\n");
+        const simscript::Script script = simscript::parseScript(in);
+        QVERIFY(script.repeats);
+        QCOMPARE(script.slotLines.size(), std::size_t(3));
+        const unsigned expected[] = {1, 2, 3, 1, 2, 3, 1};
+        for (std::size_t i = 0; i < 7; ++i)
+            QCOMPARE(script.slot(i).value, expected[i]);
+        QCOMPARE(script.slot(3000001).value, 2u);
     }
 
     void lastLineRepeats()
@@ -100,6 +130,12 @@ private slots:
         QVERIFY2(simscript::loadScript(path.toStdString(), script), qPrintable(path));
         QVERIFY(script.problems.empty());
         QVERIFY(script.slotLines.size() > 1000);
+        // The demo goes on: motion every 30 s, the first at 10 s.
+        QVERIFY(script.repeats);
+        for (std::size_t second : {0, 5, 9, 11, 20, 29, 35, 39, 41, 300, 3599, 36000})
+            QVERIFY2(script.slot(second * 100).value < 600, qPrintable(QString::number(second)));
+        for (std::size_t second : {10, 40, 70, 3610, 36010})
+            QVERIFY2(script.slot(second * 100 + 50).value > 1900, qPrintable(QString::number(second)));
     }
 };
 

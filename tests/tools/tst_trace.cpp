@@ -6,124 +6,67 @@
 
 #include <sys/types.h>
 
+
+#include "tracerun.h"
+
+#include "detect/detection.h"
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+extern char **environ;
+
 namespace {
 
-struct Run
+// Runs the trace tool with its output thrown away and returns its peak
+// resident set in KiB, or -1 when it failed.
+long peakResidentKiB(const QStringList &args)
 {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QString traceBinary()
-{
-    return qEnvironmentVariable("KESTRIN_BINARY_DIR") + QStringLiteral("/tools/trace/kestrin-trace");
+    QList<QByteArray> bytes{traceBinary().toLocal8Bit()};
+    for (const QString &arg : args)
+        bytes << arg.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
 }
 
-// Writes a file into the folder; returns its path, empty on failure.
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &contents)
+// The rows of a replay's CSV, split into fields (header left out).
+QList<QStringList> csvRows(const QByteArray &out)
 {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-        return QString();
-    return path;
+    QList<QStringList> rows;
+    const QList<QByteArray> lines = out.split('\n');
+    for (int i = 1; i < lines.size(); ++i)
+        if (!lines[i].isEmpty())
+            rows << QString::fromLatin1(lines[i]).split(QLatin1Char(','));
+    return rows;
 }
 
-QString simulatedSensor()
+// Reads standard error until it contains the text (or the time is up).
+bool waitForError(QProcess &process, QByteArray &err, const QByteArray &text)
 {
-    return qEnvironmentVariable("KESTRIN_BINARY_DIR") + QStringLiteral("/libkestrin-simsensor.so");
-}
-
-// The environment that puts the simulated sensor in front of hidapi.
-QProcessEnvironment simulatedSensorEnvironment(const QString &script, bool absent = false)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), simulatedSensor());
-    // A sanitizer build wants its runtime first; the preload comes first
-    // on purpose.
-    QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
-    if (!asanOptions.isEmpty())
-        asanOptions += QLatin1Char(':');
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asanOptions + QStringLiteral("verify_asan_link_order=0"));
-    env.insert(QStringLiteral("KESTRIN_SIM_SCRIPT"), script);
-    if (absent)
-        env.insert(QStringLiteral("KESTRIN_SIM_ABSENT"), QStringLiteral("1"));
-    return env;
-}
-
-// The slot lines of a recording.
-QStringList recordedSlots(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (!line.isEmpty() && !line.startsWith('#'))
-            lines << QString::fromLatin1(line);
+    QDeadlineTimer deadline(60000);
+    while (!err.contains(text) && !deadline.hasExpired()) {
+        process.waitForReadyRead(200);
+        err += process.readAllStandardError();
     }
-    return lines;
-}
-
-// True when every line is a sample or "-" and the samples of a script
-// that counts up come in order, none twice.
-bool isInScriptOrder(const QStringList &lines, int &samples, uint &first)
-{
-    samples = 0;
-    uint previous = 0;
-    for (const QString &line : lines) {
-        if (line == QLatin1String("-"))
-            continue;
-        bool ok = false;
-        const uint value = line.toUInt(&ok);
-        if (!ok || (samples > 0 && value <= previous))
-            return false;
-        if (samples == 0)
-            first = value;
-        previous = value;
-        ++samples;
-    }
-    return true;
-}
-
-Run runTrace(const QStringList &args, const QByteArray &input = QByteArray(),
-             const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(traceBinary(), args);
-    Run run;
-    if (!process.waitForStarted(30000)) {
-        run.err = "could not start " + traceBinary().toLocal8Bit();
-        return run;
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = "did not finish";
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-// "25*511 3*800 - # note" as script lines: a count and a value, or one line.
-QByteArray script(const QString &shorthand)
-{
-    QByteArray text;
-    for (const QString &item : shorthand.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int star = item.indexOf(QLatin1Char('*'));
-        const int count = star < 0 ? 1 : item.left(star).toInt();
-        const QByteArray line = (star < 0 ? item : item.mid(star + 1)).toLatin1();
-        for (int i = 0; i < count; ++i)
-            text += line + '\n';
-    }
-    return text;
+    return err.contains(text);
 }
 
 } // namespace
@@ -146,6 +89,13 @@ private slots:
     void recordForSomeSeconds();
     void recordUntilInterrupted();
     void recordWithoutSensor();
+    void thresholdColumns();
+    void marksFromRecordToReplay();
+    void stopSignalKeepsEveryLine_data();
+    void stopSignalKeepsEveryLine();
+    void writeErrorStops_data();
+    void writeErrorStops();
+    void replayInBoundedMemory();
     void badInput_data();
     void badInput();
     void version();
@@ -160,43 +110,46 @@ void TraceTest::replayRows_data()
 
     QTest::newRow("constant 600")
         << QStringList() << script("3*600")
-        << QStringList{"1,600,528,511,516,0,0", "2,600,540,511,519,0,0", "3,600,549,511,522,0,0"}
+        << QStringList{"1,600,528,511,516,0,0,256,255,767,0", "2,600,540,511,519,0,0,256,255,767,0",
+                       "3,600,549,511,522,0,0,256,255,767,0"}
         << "ticks: 3, motion ticks: 0, alerts: 0, first alert tick: none";
     QTest::newRow("constant 505 moves the baseline at once")
         << QStringList() << script("505")
-        << QStringList{"1,505,509,509,509,0,0"}
+        << QStringList{"1,505,509,509,509,0,0,257,252,766,0"}
         << "ticks: 1, motion ticks: 0, alerts: 0, first alert tick: none";
     QTest::newRow("step to 800 at sensitivity 51")
         << QStringList{"--sensitivity", "51"} << script("25*511 45*800")
-        << QStringList{"25,511,511,511,511,0,0", "65,800,762,511,765,0,0", "66,800,764,511,767,1,1",
-                       "67,800,766,511,769,1,0"}
+        << QStringList{"25,511,511,511,511,0,0,256,255,767,0", "65,800,762,511,765,0,0,256,255,767,0",
+                       "66,800,764,511,767,1,1,256,255,767,0", "67,800,766,511,769,1,0,256,255,767,0"}
         << "ticks: 70, motion ticks: 5, alerts: 1, first alert tick: 66";
     QTest::newRow("ticks without a sample")
         << QStringList() << script("511 - error 511")
-        << QStringList{"2,9999,,511,9999,0,0", "3,9999,,511,9999,0,0", "4,511,511,511,511,0,0"}
+        << QStringList{"2,9999,,511,9999,0,0,256,255,767,0", "3,9999,,511,9999,0,0,256,255,767,0",
+                       "4,511,511,511,511,0,0,256,255,767,0"}
         << "ticks: 4, motion ticks: 0, alerts: 0, first alert tick: none";
     QTest::newRow("negative output as the readout shows it")
         << QStringList{"--sensitivity=100", "--trig-level=100"} << script("25*511 5*46")
-        << QStringList{"27,46,462,511,25,0,0", "28,46,440,511,4294967105,1,1", "30,46,400,511,4294966709,1,0"}
+        << QStringList{"27,46,462,511,25,0,0,513,-2,1024,0", "28,46,440,511,4294967105,1,1,513,-2,1024,0",
+                       "30,46,400,511,4294966709,1,0,513,-2,1024,0"}
         << "ticks: 30, motion ticks: 3, alerts: 1, first alert tick: 28";
     // Every sample from the 21st on is motion here; the hold window spaces
     // the alerts 100 ticks per second apart.
     QTest::newRow("hold window 1 s")
         << QStringList{"--sensitivity", "100", "--trig-level", "1", "--hold-window", "1"} << script("300*65535")
-        << QStringList{"20,65535,56649,511,556244,0,0", "21,65535,57161,511,561313,1,1",
-                       "120,65535,65480,511,643666,1,0", "121,65535,65483,511,643696,1,1"}
+        << QStringList{"20,65535,56649,511,556244,0,0,5,506,516,0", "21,65535,57161,511,561313,1,1,5,506,516,0",
+                       "120,65535,65480,511,643666,1,0,5,506,516,0", "121,65535,65483,511,643696,1,1,5,506,516,0"}
         << "ticks: 300, motion ticks: 280, alerts: 3, first alert tick: 21";
     QTest::newRow("hold window 0 s counts as 1 s")
         << QStringList{"--sensitivity", "100", "--trig-level", "1", "--hold-window", "0"} << script("300*65535")
-        << QStringList{"121,65535,65483,511,643696,1,1"}
+        << QStringList{"121,65535,65483,511,643696,1,1,5,506,516,0"}
         << "ticks: 300, motion ticks: 280, alerts: 3, first alert tick: 21";
     QTest::newRow("hold window 10 s")
         << QStringList{"--sensitivity", "100", "--trig-level", "1"} << script("1100*65535")
-        << QStringList{"1021,65535,65534,511,644201,1,1"}
+        << QStringList{"1021,65535,65534,511,644201,1,1,5,506,516,0"}
         << "ticks: 1100, motion ticks: 1080, alerts: 2, first alert tick: 21";
     QTest::newRow("master switch off: motion, no alert, no hold")
         << QStringList{"--sensitivity", "100", "--trig-level", "1", "--alerts", "off"} << script("30*65535")
-        << QStringList{"21,65535,57161,511,561313,1,0", "22,65535,57635,511,566005,1,0"}
+        << QStringList{"21,65535,57161,511,561313,1,0,5,506,516,0", "22,65535,57635,511,566005,1,0,5,506,516,0"}
         << "ticks: 30, motion ticks: 10, alerts: 0, first alert tick: none";
 }
 
@@ -211,7 +164,7 @@ void TraceTest::replayRows()
     QVERIFY2(run.exitCode == 0, run.err.constData());
     const QStringList lines = QString::fromLatin1(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
-    QCOMPARE(lines.first(), QStringLiteral("tick,raw,filtered,baseline,output,motion,alert"));
+    QCOMPARE(lines.first(), QStringLiteral("tick,raw,filtered,baseline,output,motion,alert,threshold,band_low,band_high,mark"));
     QCOMPARE(lines.size() - 1, input.count('\n'));
     for (const QString &row : rows) {
         const int tick = row.section(QLatin1Char(','), 0, 0).toInt();
@@ -230,10 +183,10 @@ void TraceTest::replayFromFileSkipsCommentsAndDoesNotRepeat()
 
     const Run run = runTrace({"replay", path});
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(run.out, QByteArray("tick,raw,filtered,baseline,output,motion,alert\n"
-                                 "1,511,511,511,511,0,0\n"
-                                 "2,512,511,511,511,0,0\n"
-                                 "3,9999,,511,9999,0,0\n"));
+    QCOMPARE(run.out, QByteArray("tick,raw,filtered,baseline,output,motion,alert,threshold,band_low,band_high,mark\n"
+                                 "1,511,511,511,511,0,0,256,255,767,0\n"
+                                 "2,512,511,511,511,0,0,256,255,767,0\n"
+                                 "3,9999,,511,9999,0,0,256,255,767,0\n"));
 }
 
 void TraceTest::badLineInAFileNamesTheFile()
@@ -318,6 +271,195 @@ void TraceTest::recordWithoutSensor()
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), earlier);
+}
+
+// The new columns are the detector's own threshold and band, whatever
+// the baseline does, and motion is the output reaching them.
+void TraceTest::thresholdColumns()
+{
+    const QByteArray input = script("30*505 20*515 40*700 30*509 - 20*300 #mark 30*511");
+    for (int trigLevel : {1, 37, 100}) {
+        const Run run = runTrace({"replay", "--sensitivity", "90", "--trig-level", QString::number(trigLevel)}, input);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QList<QStringList> rows = csvRows(run.out);
+        QCOMPARE(rows.size(), input.count('\n') - 1);
+        QSet<uint> baselines;
+        int motions = 0, marks = 0;
+        for (const QStringList &row : rows) {
+            QCOMPARE(row.size(), 11);
+            const uint baseline = row[3].toUInt();
+            const uint threshold = row[7].toUInt();
+            baselines << baseline;
+            QCOMPARE(threshold, motionThreshold(baseline, trigLevel));
+            QCOMPARE(row[8].toLongLong(), qint64(baseline) - threshold);
+            QCOMPARE(row[9].toLongLong(), qint64(baseline) + threshold);
+            marks += row[10].toInt();
+            if (row[4] == QLatin1String("9999") || row[0].toInt() <= int(WarmUpSamples))
+                continue;
+            const bool motion = outputDistance(row[4].toUInt(), baseline) >= threshold;
+            QCOMPARE(row[5], QString::number(motion ? 1 : 0));
+            motions += motion;
+        }
+        QVERIFY(baselines.size() > 1);
+        QVERIFY(motions > 0);
+        QCOMPARE(marks, 1);
+        QVERIFY2(run.err.endsWith("\nmarks: 1\n"), run.err.constData());
+    }
+}
+
+// A mark by signal and one typed (with its text) land among the slots,
+// and a replay reads them at their slot.
+void TraceTest::marksFromRecordToReplay()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString scriptPath = writeFile(dir, QStringLiteral("quiet.txt"), "511\n");
+    QVERIFY(!scriptPath.isEmpty());
+    const QString out = dir.filePath(QStringLiteral("recording.txt"));
+
+    QProcess process;
+    process.setProcessEnvironment(simulatedSensorEnvironment(scriptPath));
+    process.start(traceBinary(), {"record", "--out", out});
+    QVERIFY(process.waitForStarted(30000));
+    QByteArray err;
+    QVERIFY2(waitForError(process, err, "recorded"), err.constData());
+    ::kill(pid_t(process.processId()), SIGUSR1);
+    process.write("  walked past\t the desk \n");
+    QVERIFY2(waitForError(process, err, "2 marks"), err.constData());
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QList<int> markLines;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith("# mark"))
+            markLines << i;
+    QCOMPARE(markLines.size(), 2);
+    QVERIFY(lines.contains("# mark"));
+    QVERIFY(lines.contains("# mark walked past  the desk"));
+    // Between slots: at least one slot before (the first progress line
+    // came after 100) and one after (the second came after them).
+    QVERIFY2(markLines.first() > 100 && markLines.last() < lines.size() - 2, qPrintable(QString::number(markLines.last())));
+
+    const Run replay = runTrace({"replay", out});
+    QVERIFY2(replay.exitCode == 0, replay.err.constData());
+    const QList<QStringList> rows = csvRows(replay.out);
+    int marks = 0;
+    for (const QStringList &row : rows)
+        marks += row.value(10).toInt();
+    QCOMPARE(marks, 2);
+    QCOMPARE(rows.size(), recordedSlots(out).size());
+    QVERIFY2(replay.err.endsWith("\nmarks: 2\n"), replay.err.constData());
+}
+
+void TraceTest::stopSignalKeepsEveryLine_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("hang-up") << int(SIGHUP);
+    QTest::newRow("terminate") << int(SIGTERM);
+}
+
+// Ended by a signal, the recording keeps every tick it read: the final
+// count on standard error is the count of slots in the file.
+void TraceTest::stopSignalKeepsEveryLine()
+{
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString scriptPath = writeFile(dir, QStringLiteral("quiet.txt"), "511\n");
+    QVERIFY(!scriptPath.isEmpty());
+    const QString out = dir.filePath(QStringLiteral("recording.txt"));
+
+    QProcess process;
+    process.setProcessEnvironment(simulatedSensorEnvironment(scriptPath));
+    process.start(traceBinary(), {"record", "--out", out});
+    QVERIFY(process.waitForStarted(30000));
+    QByteArray err;
+    QVERIFY2(waitForError(process, err, "recorded"), err.constData());
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    err += process.readAllStandardError();
+
+    const QList<QByteArray> progress = err.trimmed().split('\n');
+    const QRegularExpression last(QStringLiteral("^recorded [0-9.]+ s: ([0-9]+) ticks"));
+    const QRegularExpressionMatch match = last.match(QString::fromLatin1(progress.last()));
+    QVERIFY2(match.hasMatch(), err.constData());
+    QCOMPARE(recordedSlots(out).size(), match.captured(1).toInt());
+}
+
+void TraceTest::writeErrorStops_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("toStandardOutput");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("record --out /dev/full")
+        << QStringList{"record", "--seconds", "3600", "--out", "/dev/full"} << false
+        << "kestrin-trace: writing '/dev/full' failed: No space left on device; recording stopped";
+    QTest::newRow("record onto a full standard output")
+        << QStringList{"record", "--seconds", "3600"} << true
+        << "kestrin-trace: writing standard output failed: No space left on device; recording stopped";
+    QTest::newRow("replay onto a full standard output")
+        << QStringList{"replay", "SCRIPT"} << true
+        << "kestrin-trace: writing standard output failed: No space left on device; replay stopped at tick";
+    QTest::newRow("sweep onto a full standard output")
+        << QStringList{"sweep", "--sensitivity", "1..10", "SCRIPT"} << true
+        << "kestrin-trace: writing standard output failed: No space left on device";
+}
+
+// Onto a full device the tool stops at the first failed write (a record
+// of an hour would not finish within the wait) and says so.
+void TraceTest::writeErrorStops()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, toStandardOutput);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString scriptPath = writeFile(dir, QStringLiteral("long.txt"), script("100000*511"));
+    QVERIFY(!scriptPath.isEmpty());
+    args.replaceInStrings(QStringLiteral("SCRIPT"), scriptPath);
+
+    QProcess process;
+    process.setProcessEnvironment(simulatedSensorEnvironment(scriptPath));
+    if (toStandardOutput)
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(traceBinary(), args);
+    QVERIFY(process.waitForStarted(30000));
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    const QString lastLine = err.trimmed().section(QLatin1Char('\n'), -1);
+    QVERIFY2(lastLine.startsWith(message), qPrintable(err));
+    if (args.first() == QLatin1String("replay")) {
+        // Stopped at once, not after the whole script.
+        QVERIFY2(lastLine.section(QLatin1Char(' '), -1).toInt() < 10000, qPrintable(lastLine));
+    }
+}
+
+// A replay reads its script as it goes: ten million lines take no more
+// memory than ten thousand.
+void TraceTest::replayInBoundedMemory()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray block = script("1000*511 1000*800 -");
+    const QString small = writeFile(dir, QStringLiteral("small.txt"), block.repeated(5));
+    const QString large = writeFile(dir, QStringLiteral("large.txt"), block.repeated(5000));
+    QVERIFY(!small.isEmpty() && !large.isEmpty());
+    QVERIFY(QFileInfo(large).size() > 10000000 * 4);
+
+    const long smallPeak = peakResidentKiB({"replay", small});
+    const long largePeak = peakResidentKiB({"replay", "--sensitivity", "60", large});
+    QVERIFY(smallPeak > 0 && largePeak > 0);
+    QVERIFY2(largePeak < smallPeak + 4096,
+             qPrintable(QStringLiteral("%1 KiB against %2 KiB").arg(largePeak).arg(smallPeak)));
 }
 
 void TraceTest::badInput_data()

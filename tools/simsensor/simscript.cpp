@@ -36,8 +36,17 @@ Line parseLine(const std::string &text)
 {
     const std::string t = trimmed(text);
     Line line;
+    if (t.compare(0, 6, "# mark") == 0 && (t.size() == 6 || isBlank(t[6]))) {
+        line.kind = Line::Mark;
+        line.text = trimmed(t.substr(6));
+        return line;
+    }
     if (t.empty() || t[0] == '#') {
         line.kind = Line::Skip;
+        return line;
+    }
+    if (t == "repeat") {
+        line.kind = Line::Repeat;
         return line;
     }
     if (t == "-") {
@@ -61,26 +70,39 @@ Line parseLine(const std::string &text)
     return line;
 }
 
-Line Script::slot(std::size_t index) const
+bool Reader::next(Line &line)
 {
-    if (slotLines.empty()) {
-        Line none;
-        none.kind = Line::NoReport;
+    if (!std::getline(in, text))
+        return false;
+    ++number;
+    line = parseLine(text);
+    return true;
+}
+
+const Line &Script::slot(std::size_t index) const
+{
+    static const Line none = [] {
+        Line line;
+        line.kind = Line::NoReport;
+        return line;
+    }();
+    if (slotLines.empty())
         return none;
-    }
-    return index < slotLines.size() ? slotLines[index] : slotLines.back();
+    if (index < slotLines.size())
+        return slotLines[index];
+    return repeats ? slotLines[index % slotLines.size()] : slotLines.back();
 }
 
 Script parseScript(std::istream &in)
 {
     Script script;
-    std::string text;
-    std::size_t number = 0;
-    while (std::getline(in, text)) {
-        ++number;
-        Line line = parseLine(text);
+    Reader reader(in);
+    Line line;
+    while (reader.next(line)) {
         if (line.kind == Line::Invalid)
-            script.problems.push_back({number, line.reason});
+            script.problems.push_back({reader.lineNumber(), line.reason});
+        else if (line.kind == Line::Repeat)
+            script.repeats = true;
         else if (line.isSlot())
             script.slotLines.push_back(line);
     }

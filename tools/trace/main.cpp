@@ -32,24 +32,6 @@ const char Usage[] =
     "  kestrin-trace --help\n"
     "Exit codes: 0 done, 1 the sensor or the output failed, 2 bad arguments or input.\n";
 
-int usageError(const std::string &message)
-{
-    std::fprintf(stderr, "kestrin-trace: %s (see kestrin-trace --help)\n", message.c_str());
-    return ExitUsage;
-}
-
-bool parseInt(const std::string &text, long minimum, long maximum, long &value)
-{
-    if (text.empty())
-        return false;
-    errno = 0;
-    char *end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < minimum || parsed > maximum)
-        return false;
-    value = parsed;
-    return true;
-}
 
 // Walks the arguments after the command: options with their values
 // ("--name value" or "--name=value") and plain arguments.
@@ -138,32 +120,15 @@ int runReplay(int argc, char **argv)
             settings.holdWindow = static_cast<std::int32_t>(number);
     }
 
-    std::vector<simscript::Line> slots;
-    bool read;
-    // The whole script is checked before the first row is written.
-    if (havePath && path != "-") {
-        std::ifstream in(path);
-        if (!in) {
-            std::fprintf(stderr, "kestrin-trace: cannot read '%s': %s\n", path.c_str(), std::strerror(errno));
-            return ExitUsage;
-        }
-        read = readScript(in, path, slots, error);
-    } else {
-        read = readScript(std::cin, "standard input", slots, error);
-    }
-    if (!read) {
-        std::fprintf(stderr, "kestrin-trace: %s; nothing replayed\n", error.c_str());
-        return ExitUsage;
-    }
-
-    const ReplaySummary summary = replaySlots(slots, settings, stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "kestrin-trace: writing standard output failed: %s\n", std::strerror(errno));
-        return ExitFailure;
-    }
+    ReplaySummary summary;
+    const int exitCode = replayScript(havePath ? path : std::string(), settings, stdout, summary);
+    if (exitCode != ExitOk)
+        return exitCode;
     std::fprintf(stderr, "ticks: %ld, motion ticks: %ld, alerts: %ld, first alert tick: %s\n", summary.ticks,
                  summary.motionTicks, summary.alerts,
                  summary.firstAlertTick > 0 ? std::to_string(summary.firstAlertTick).c_str() : "none");
+    if (summary.marks > 0)
+        std::fprintf(stderr, "marks: %ld\n", summary.marks);
     return ExitOk;
 }
 
@@ -192,6 +157,25 @@ int runRecord(int argc, char **argv)
 
 } // namespace
 
+int usageError(const std::string &message)
+{
+    std::fprintf(stderr, "kestrin-trace: %s (see kestrin-trace --help)\n", message.c_str());
+    return ExitUsage;
+}
+
+bool parseInt(const std::string &text, long minimum, long maximum, long &value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < minimum || parsed > maximum)
+        return false;
+    value = parsed;
+    return true;
+}
+
 int main(int argc, char **argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
@@ -207,6 +191,12 @@ int main(int argc, char **argv)
         return runReplay(argc, argv);
     if (command == "record")
         return runRecord(argc, argv);
+    if (command == "sweep")
+        return runSweep(argc, argv);
+    if (command == "suggest")
+        return runSuggest(argc, argv);
+    if (command == "plot")
+        return runPlot(argc, argv);
     if (command.empty()) {
         std::fputs(Usage, stderr);
         return ExitUsage;

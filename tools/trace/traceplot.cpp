@@ -1,0 +1,183 @@
+// The plot command: a replay drawn as a picture, without a display.
+
+#include <QApplication>
+#include <QSvgGenerator>
+
+#include <qcustomplot.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+
+#include "trace.h"
+#include "tuningoptions.h"
+
+namespace {
+
+// The band's fill; the picture test looks for it.
+const QColor BandFill(255, 140, 0, 70);
+
+struct Series
+{
+    QVector<double> time, raw, filtered, output, low, high;
+    QVector<double> alerts, marks;
+};
+
+QCPGraph *addGraph(QCustomPlot &plot, const QString &name, const QVector<double> &x, const QVector<double> &y,
+                   const QPen &pen)
+{
+    QCPGraph *graph = plot.addGraph();
+    graph->setName(name);
+    graph->setPen(pen);
+    graph->setData(x, y, true);
+    return graph;
+}
+
+// Vertical lines at the given times, with one legend entry for them all.
+void addLines(QCustomPlot &plot, const QString &name, const QVector<double> &times, const QPen &pen)
+{
+    for (double t : times) {
+        auto *line = new QCPItemStraightLine(&plot);
+        line->setPen(pen);
+        line->point1->setCoords(t, 0);
+        line->point2->setCoords(t, 1);
+    }
+    QCPGraph *entry = plot.addGraph();
+    entry->setName(name);
+    entry->setPen(pen);
+}
+
+bool parseSize(const QString &text, int &width, int &height)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    long w = 0, h = 0;
+    if (parts.size() != 2 || !parseInt(parts[0].toStdString(), 100, 10000, w)
+        || !parseInt(parts[1].toStdString(), 100, 10000, h))
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+} // namespace
+
+int runPlot(int argc, char **argv)
+{
+    TuningCommand c("plot");
+    if (!c.parse(argc, argv, {{"out", "", "PICTURE"}, {"size", "", "WxH"}, {"alerts", "", "on|off"}}))
+        return c.exitCode;
+    ReplaySettings settings;
+    settings.holdWindow = c.options.holdWindow;
+    for (const char *name : {"sensitivity", "trig-level"}) {
+        if (!c.parser.isSet(name))
+            continue;
+        long value = 0;
+        const std::string text = c.parser.value(name).toStdString();
+        if (!parseInt(text, INT_MIN, INT_MAX, value))
+            return usageError(std::string("--") + name + " takes a 32-bit integer, got '" + text + "'");
+        (std::strcmp(name, "sensitivity") == 0 ? settings.sensitivity : settings.trigLevel) = std::int32_t(value);
+    }
+    if (c.parser.isSet("alerts")) {
+        const QString value = c.parser.value("alerts");
+        if (value != QLatin1String("on") && value != QLatin1String("off"))
+            return usageError("--alerts takes 'on' or 'off', got '" + value.toStdString() + "'");
+        settings.alertsEnabled = value == QLatin1String("on");
+    }
+    const QString out = c.parser.value("out");
+    const bool svg = out.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    if (!svg && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        return usageError("plot needs --out PICTURE.png or PICTURE.svg");
+    int width = 1200, height = 600;
+    if (c.parser.isSet("size") && !parseSize(c.parser.value("size"), width, height))
+        return usageError("--size takes WIDTHxHEIGHT, each 100..10000, got '" + c.parser.value("size").toStdString()
+                          + "'");
+
+    std::ifstream in(c.path);
+    if (!in) {
+        std::fprintf(stderr, "kestrin-trace: cannot read '%s': %s\n", c.path.c_str(), std::strerror(errno));
+        return ExitUsage;
+    }
+    Replayer replayer(settings);
+    Series s;
+    std::string error;
+    const bool read = readLines(in, c.path, [&](const simscript::Line &line) {
+        if (line.kind == simscript::Line::Mark) {
+            replayer.mark();
+            return true;
+        }
+        const ReplayTick t = replayer.step(line);
+        const double time = t.tick / 100.0;
+        const double gap = qQNaN();
+        s.time << time;
+        s.raw << (t.sample ? double(t.raw) : gap);
+        s.filtered << (t.sample ? double(t.filtered) : gap);
+        // The output as the detector measures it: signed.
+        s.output << (t.sample ? double(std::int32_t(t.output)) : gap);
+        s.low << double(t.baseline) - t.threshold;
+        s.high << double(t.baseline) + t.threshold;
+        if (t.alert)
+            s.alerts << time;
+        for (int i = 0; i < t.marks; ++i)
+            s.marks << time;
+        return true;
+    }, error);
+    if (!read) {
+        std::fprintf(stderr, "kestrin-trace: %s; nothing drawn\n", error.c_str());
+        return ExitUsage;
+    }
+
+    // Never a window: the offscreen platform serves wherever there is no
+    // display, and where there is one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QCustomPlot plot;
+    plot.setNoAntialiasingOnDrag(true);
+    QCPGraph *low = addGraph(plot, QStringLiteral("threshold band"), s.time, s.low, QPen(QColor(230, 120, 0)));
+    QCPGraph *high = addGraph(plot, QString(), s.time, s.high, QPen(QColor(230, 120, 0)));
+    high->setBrush(BandFill);
+    high->setChannelFillGraph(low);
+    plot.legend->removeItem(plot.legend->itemCount() - 1);
+    addGraph(plot, QStringLiteral("raw"), s.time, s.raw, QPen(QColor(150, 150, 150)));
+    addGraph(plot, QStringLiteral("filtered"), s.time, s.filtered, QPen(QColor(30, 90, 200), 1.5));
+    addGraph(plot, QStringLiteral("output"), s.time, s.output, QPen(QColor(0, 130, 60), 1.5));
+    plot.rescaleAxes();
+    addLines(plot, QStringLiteral("alert"), s.alerts, QPen(QColor(210, 0, 0), 2));
+    addLines(plot, QStringLiteral("mark"), s.marks, QPen(QColor(130, 0, 170), 2, Qt::DashLine));
+    plot.yAxis->scaleRange(1.1, plot.yAxis->range().center());
+    plot.xAxis->setLabel(QStringLiteral("time (s)"));
+    plot.yAxis->setLabel(QStringLiteral("sensor value"));
+    plot.plotLayout()->insertRow(0);
+    plot.plotLayout()->addElement(
+        0, 0, new QCPTextElement(&plot, QStringLiteral("%1: sensitivity %2, trigger level %3")
+                                            .arg(QString::fromStdString(c.path).section(QLatin1Char('/'), -1))
+                                            .arg(settings.sensitivity)
+                                            .arg(settings.trigLevel)));
+    plot.legend->setVisible(true);
+
+    bool saved;
+    if (svg) {
+        QSvgGenerator generator;
+        generator.setFileName(out);
+        generator.setSize(QSize(width, height));
+        generator.setViewBox(QRect(0, 0, width, height));
+        QCPPainter painter;
+        saved = painter.begin(&generator);
+        if (saved) {
+            plot.toPainter(&painter, width, height);
+            saved = painter.end();
+        }
+        saved = saved && QFileInfo(out).size() > 0;
+    } else {
+        saved = plot.savePng(out, width, height);
+    }
+    if (!saved) {
+        std::fprintf(stderr, "kestrin-trace: cannot write '%s'\n", out.toLocal8Bit().constData());
+        return ExitFailure;
+    }
+    std::fprintf(stderr, "ticks: %ld, alerts: %ld, marks: %ld; drawn to %s\n", replayer.summary.ticks,
+                 replayer.summary.alerts, replayer.summary.marks, out.toLocal8Bit().constData());
+    return ExitOk;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// Replays of one recording over a grid of the two detection knobs
+// (sensitivity and trigger level). The filter and the baseline do not
+// depend on the knobs: they are worked out once per recording, and each
+// pair only stretches, tests and holds.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Recording
+{
+    struct Tick
+    {
+        std::uint32_t filtered = 0;
+        std::uint16_t baseline = 0;
+        bool sample = false;       // false: no report or a failed read
+        bool armed = false;        // the detector tests for motion on this tick
+    };
+
+    std::vector<Tick> ticks;           // tick n (1-based) is ticks[n - 1]
+    std::vector<long> markTicks;       // the tick right after each mark, in order
+};
+
+// Reads a recording and runs it through a fresh filter and baseline; on
+// failure, false with a message.
+bool loadRecording(const std::string &path, Recording &recording, std::string &error);
+
+struct TuningOptions
+{
+    int sensitivityFrom = 1, sensitivityTo = 100;
+    int trigLevelFrom = 1, trigLevelTo = 100;
+    std::int32_t holdWindow = 10;
+    long hitTicksBefore = 100;   // an alert this many ticks before a mark counts for it
+    long hitTicksAfter = 300;    // ... and this many after it
+};
+
+struct PairResult
+{
+    int sensitivity = 0;
+    int trigLevel = 0;
+    long alerts = 0;
+    long hits = 0;             // alerts within the hit window of a mark
+    long falseAlarms = 0;      // the other alerts
+    long firstAlertTick = 0;   // 0: none
+    long marksHit = 0;         // marks with at least one alert in their window
+    // How far the output stayed below the threshold away from the marks'
+    // hit windows (held-off alerts included), as a percentage of the
+    // threshold: 100 for an output that never left the baseline there, 0
+    // or less for one that reached it.
+    double headroom = 100;
+    // How far the output went past the threshold at the mark that reached
+    // least far, as a percentage of the threshold; 0 without marks.
+    double markExcess = 0;
+
+    // Every mark hit and no false alarm.
+    bool fits(std::size_t marks) const { return marksHit == long(marks) && falseAlarms == 0; }
+    // The smaller of the two distances from the threshold.
+    double margin() const { return headroom < markExcess ? headroom : markExcess; }
+};
+
+// Every pair of the grid, sensitivity by sensitivity and trigger level by
+// trigger level, worked out on all cores. progress (may be empty) is called
+// on the calling thread now and then with the pairs done so far.
+std::vector<PairResult> sweepRecording(const Recording &recording, const TuningOptions &options,
+                                       const std::function<void(long done, long total)> &progress);
+
+// The pair that fits with the widest margin; null when none fits.
+const PairResult *bestPair(const std::vector<PairResult> &results, std::size_t marks);
+// The pair that comes nearest to fitting: most marks hit, then fewest
+// false alarms, then widest margin.
+const PairResult *closestPair(const std::vector<PairResult> &results);

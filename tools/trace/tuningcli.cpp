@@ -1,0 +1,200 @@
+// The sweep and suggest commands: their options and their output.
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "trace.h"
+#include "tuning.h"
+#include "tuningoptions.h"
+
+namespace {
+
+bool parseRange(const QString &text, int &from, int &to)
+{
+    const int dots = text.indexOf(QLatin1String(".."));
+    long a = 0, b = 0;
+    const std::string first = (dots < 0 ? text : text.left(dots)).toStdString();
+    const std::string second = (dots < 0 ? text : text.mid(dots + 2)).toStdString();
+    if (!parseInt(first, 1, 100, a) || !parseInt(second, 1, 100, b) || a > b)
+        return false;
+    from = int(a);
+    to = int(b);
+    return true;
+}
+
+bool parseSeconds(const QString &text, long &ticks)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !(seconds >= 0) || seconds > 3600)
+        return false;
+    ticks = std::lround(seconds * 100);
+    return true;
+}
+
+std::string seconds(long tick)
+{
+    if (tick == 0)
+        return std::string();
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", tick / 100.0);
+    return text;
+}
+
+} // namespace
+
+bool TuningCommand::parse(int argc, char **argv, const std::vector<QCommandLineOption> &extra)
+{
+    QStringList args{QStringLiteral("kestrin-trace")};
+    for (int i = 2; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    parser.addOption({"sensitivity", "", "N"});
+    parser.addOption({"trig-level", "", "N"});
+    parser.addOption({"hold-window", "", "S"});
+    for (const QCommandLineOption &option : extra)
+        parser.addOption(option);
+    if (!parser.parse(args)) {
+        exitCode = usageError(command + ": " + parser.errorText().toStdString());
+        return false;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1) {
+        exitCode = usageError(command + " takes one recording, got " + std::to_string(files.size()));
+        return false;
+    }
+    path = files.first().toStdString();
+    if (parser.isSet("hold-window")) {
+        long value = 0;
+        if (!parseInt(parser.value("hold-window").toStdString(), INT_MIN, INT_MAX, value)) {
+            exitCode = usageError("--hold-window takes a 32-bit integer, got '"
+                                  + parser.value("hold-window").toStdString() + "'");
+            return false;
+        }
+        options.holdWindow = std::int32_t(value);
+    }
+    return true;
+}
+
+bool TuningCommand::parseGrid()
+{
+    static const char *const names[] = {"sensitivity", "trig-level"};
+    int *bounds[][2] = {{&options.sensitivityFrom, &options.sensitivityTo},
+                        {&options.trigLevelFrom, &options.trigLevelTo}};
+    for (int i = 0; i < 2; ++i) {
+        const QString name = QLatin1String(names[i]);
+        if (parser.isSet(name) && !parseRange(parser.value(name), *bounds[i][0], *bounds[i][1])) {
+            exitCode = usageError("--" + name.toStdString() + " takes N or FROM..TO within 1..100, got '"
+                                  + parser.value(name).toStdString() + "'");
+            return false;
+        }
+    }
+    if (parser.isSet("hit-window")) {
+        const QStringList parts = parser.value("hit-window").split(QLatin1Char(','));
+        if (parts.size() != 2 || !parseSeconds(parts[0], options.hitTicksBefore)
+            || !parseSeconds(parts[1], options.hitTicksAfter)) {
+            exitCode = usageError("--hit-window takes BEFORE,AFTER in seconds (0..3600), got '"
+                                  + parser.value("hit-window").toStdString() + "'");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TuningCommand::load()
+{
+    std::string error;
+    if (!loadRecording(path, recording, error)) {
+        std::fprintf(stderr, "kestrin-trace: %s\n", error.c_str());
+        exitCode = ExitUsage;
+        return false;
+    }
+    return true;
+}
+
+std::vector<PairResult> TuningCommand::sweep()
+{
+    const bool terminal = isatty(STDERR_FILENO);
+    std::function<void(long, long)> progress;
+    if (terminal)
+        progress = [](long done, long total) {
+            std::fprintf(stderr, "\rreplaying: %ld of %ld setting pairs", done, total);
+            if (done == total)
+                std::fputs("\n", stderr);
+            std::fflush(stderr);
+        };
+    return sweepRecording(recording, options, progress);
+}
+
+int TuningCommand::finish()
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kestrin-trace: writing standard output failed: %s\n", std::strerror(errno));
+        return ExitFailure;
+    }
+    return ExitOk;
+}
+
+int runSweep(int argc, char **argv)
+{
+    TuningCommand c("sweep");
+    if (!c.parse(argc, argv, {{"hit-window", "", "B,A"}, {"csv", ""}}) || !c.parseGrid() || !c.load())
+        return c.exitCode;
+    const std::vector<PairResult> results = c.sweep();
+    const bool csv = c.parser.isSet("csv");
+    std::fputs(csv ? "sensitivity,trig_level,alerts,hits,false_alarms,first_alert_s,headroom\n"
+                   : "sensitivity trig_level alerts  hits false_alarms first_alert_s headroom\n",
+               stdout);
+    for (const PairResult &r : results) {
+        const std::string first = seconds(r.firstAlertTick);
+        if (csv)
+            std::printf("%d,%d,%ld,%ld,%ld,%s,%.1f\n", r.sensitivity, r.trigLevel, r.alerts, r.hits, r.falseAlarms,
+                        first.c_str(), r.headroom);
+        else if (std::printf("%11d %10d %6ld %5ld %12ld %13s %7.0f%%\n", r.sensitivity, r.trigLevel, r.alerts, r.hits,
+                             r.falseAlarms, first.empty() ? "-" : first.c_str(), r.headroom) < 0)
+            break;
+    }
+    return c.finish();
+}
+
+int runSuggest(int argc, char **argv)
+{
+    TuningCommand c("suggest");
+    if (!c.parse(argc, argv, {{"hit-window", "", "B,A"}}) || !c.parseGrid() || !c.load())
+        return c.exitCode;
+    const std::size_t marks = c.recording.markTicks.size();
+    if (marks == 0) {
+        std::fprintf(stderr,
+                     "kestrin-trace: %s has no marks; suggest needs a recording with a mark each time someone "
+                     "walked past (Enter or SIGUSR1 during record)\n",
+                     c.path.c_str());
+        return ExitUsage;
+    }
+    const std::vector<PairResult> results = c.sweep();
+    const PairResult *best = bestPair(results, marks);
+    if (!best) {
+        const PairResult *closest = closestPair(results);
+        std::fprintf(stderr,
+                     "kestrin-trace: no setting pair hits all %zu marks without a false alarm; closest: "
+                     "sensitivity %d, trigger level %d, with %ld of %zu marks hit and %ld false alarm%s\n",
+                     marks, closest->sensitivity, closest->trigLevel, closest->marksHit, marks, closest->falseAlarms,
+                     closest->falseAlarms == 1 ? "" : "s");
+        return ExitFailure;
+    }
+    std::printf("Suggested: sensitivity %d, trigger level %d, margin %.0f%%\n", best->sensitivity, best->trigLevel,
+                best->margin());
+    std::printf("  all %zu marks hit, no false alarm; at the marks the output went at least %.0f%% past the "
+                "threshold, elsewhere it stayed at least %.0f%% below it\n",
+                marks, best->markExcess, best->headroom);
+    std::printf("On the panel (\"Advanced\" page): Detection Range %d, Trigger Level %d, then Apply\n",
+                best->sensitivity, best->trigLevel);
+    std::printf("sensitivity=%d trig-level=%d\n", best->sensitivity, best->trigLevel);
+    return c.finish();
+}
