@@ -39,6 +39,11 @@ public:
             x11MakeNotificationWindow(nativeWindow);
     }
 
+    bool primaryFreeArea(int &x, int &y, int &width, int &height) override
+    {
+        return onX11() && x11PrimaryFreeArea(x, y, width, height);
+    }
+
     bool isFullScreenInPlay() override { return onX11() && x11IsFullScreenInPlay(); }
 
     bool foregroundProcessName(char *processName, std::size_t size) override
