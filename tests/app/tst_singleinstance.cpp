@@ -21,12 +21,13 @@ struct LaterStart
 
 // Claims in the folder from another thread, as a second start would, while
 // this thread's event loop runs.
-LaterStart claimElsewhere(const QString &folder, int timeoutMs)
+LaterStart claimElsewhere(const QString &folder, int timeoutMs,
+                          SingleInstance::Request request = SingleInstance::ShowPanel)
 {
     LaterStart result;
     QThread *thread = QThread::create([&] {
         SingleInstance later(folder);
-        result.first = later.claim(timeoutMs);
+        result.first = later.claim(timeoutMs, request);
         result.exitCode = later.exitCode();
     });
     thread->start();
@@ -69,6 +70,23 @@ private slots:
             QCOMPARE(asked.count(), start);
             QVERIFY(panel.isVisible());
         }
+    }
+
+    // A later start with --hidden (at login, while a copy runs) finds the
+    // running copy and ends, leaving its panel as it is.
+    void laterHiddenStartLeavesThePanel()
+    {
+        QTemporaryDir folder;
+        SingleInstance first(folder.path());
+        QVERIFY(first.claim(1000));
+        QWidget panel;
+        first.raiseOnRequest(&panel);
+        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+        const LaterStart later = claimElsewhere(folder.path(), 10000, SingleInstance::KeepHidden);
+        QVERIFY(!later.first);
+        QCOMPARE(later.exitCode, 0);
+        QCOMPARE(asked.count(), 0);
+        QVERIFY(!panel.isVisible());
     }
 
     // A copy that died leaves its lock (with its process id) and its
