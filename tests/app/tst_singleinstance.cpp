@@ -48,13 +48,27 @@ qint64 deadPid()
 
 } // namespace
 
+Q_DECLARE_METATYPE(SingleInstance::Request)
+
 class SingleInstanceTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void laterStartShowsTheRunningPanel()
+    // A later start asks the running copy to show its panel; one with
+    // --hidden (at login, while a copy runs) leaves the panel as it is.
+    // Either ends with 0.
+    void laterStartAsksTheRunningCopy_data()
     {
+        QTest::addColumn<SingleInstance::Request>("request");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("plain start") << SingleInstance::ShowPanel << true;
+        QTest::newRow("--hidden") << SingleInstance::KeepHidden << false;
+    }
+    void laterStartAsksTheRunningCopy()
+    {
+        QFETCH(SingleInstance::Request, request);
+        QFETCH(bool, shows);
         QTemporaryDir folder;
         SingleInstance first(folder.path());
         QVERIFY(first.claim(1000));
@@ -64,29 +78,12 @@ private slots:
 
         for (int start = 1; start <= 2; ++start) {
             panel.hide();
-            const LaterStart later = claimElsewhere(folder.path(), 10000);
+            const LaterStart later = claimElsewhere(folder.path(), 10000, request);
             QVERIFY(!later.first);
             QCOMPARE(later.exitCode, 0);
-            QCOMPARE(asked.count(), start);
-            QVERIFY(panel.isVisible());
+            QCOMPARE(asked.count(), shows ? start : 0);
+            QCOMPARE(panel.isVisible(), shows);
         }
-    }
-
-    // A later start with --hidden (at login, while a copy runs) finds the
-    // running copy and ends, leaving its panel as it is.
-    void laterHiddenStartLeavesThePanel()
-    {
-        QTemporaryDir folder;
-        SingleInstance first(folder.path());
-        QVERIFY(first.claim(1000));
-        QWidget panel;
-        first.raiseOnRequest(&panel);
-        QSignalSpy asked(&first, &SingleInstance::activationRequested);
-        const LaterStart later = claimElsewhere(folder.path(), 10000, SingleInstance::KeepHidden);
-        QVERIFY(!later.first);
-        QCOMPARE(later.exitCode, 0);
-        QCOMPARE(asked.count(), 0);
-        QVERIFY(!panel.isVisible());
     }
 
     // A copy that died leaves its lock (with its process id) and its
