@@ -444,6 +444,22 @@ wm_class() { xprop -id "$1" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) =
 
 parent_window() { xwininfo -children -id "$1" 2>/dev/null | awk '/Parent window id:/ { print $4 }'; }
 
+# The app's mapped windows, one id a line. Should a window go away while
+# xdotool searches (a tool tip or tray balloon closing), Xlib ends xdotool
+# with an X error and no answer: then ask again.
+app_visible_windows() {
+    local out err=$DT_TMP/search.err i
+    for ((i = 0; i < 20; i++)); do
+        if out=$(xdotool search --onlyvisible --class '^kestrin-control$' 2>"$err"); then
+            echo "$out"
+            return 0
+        fi
+        grep -aq 'X Error' "$err" || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
 # Is one of the window's ancestors of the given WM_CLASS class?
 has_ancestor_class() {
     local w=$1 class=$2 root
@@ -457,7 +473,7 @@ has_ancestor_class() {
 # The app's tray icon: its window embedded somewhere inside trayer.
 tray_icon_window() {
     local w
-    for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
+    for w in $(app_visible_windows); do
         if has_ancestor_class "$w" trayer; then
             printf '0x%x\n' "$w"
             return 0
@@ -516,7 +532,7 @@ screenshot() {
 # _NET_WM_WINDOW_TYPE (for example _NET_WM_WINDOW_TYPE_POPUP_MENU), mapped.
 app_window_of_type() {
     local w
-    for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
+    for w in $(app_visible_windows); do
         if [[ $(prop "$w" _NET_WM_WINDOW_TYPE) == *"$1"* ]]; then
             printf '0x%x\n' "$w"
             return 0
@@ -632,7 +648,7 @@ show_advanced_page() { click_in "$1" 127 22; }
 # their _NET_WM_STATE_ABOVE).
 popup_window() {
     local w
-    for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
+    for w in $(app_visible_windows); do
         if [[ $(prop "$w" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ||
             $(prop "$w" _NET_WM_WINDOW_TYPE) == _NET_WM_WINDOW_TYPE_NOTIFICATION* ]]; then
             printf '0x%x\n' "$w"
