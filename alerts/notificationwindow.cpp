@@ -1,6 +1,8 @@
 #include "notificationwindow.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/platform.h"
@@ -30,4 +32,34 @@ void makeNotificationWindow(QWidget *window)
 {
     static ReadyBeforeShow filter;
     window->installEventFilter(&filter);
+}
+
+namespace {
+
+// Device pixels to the toolkit's coordinates. Under high-DPI scaling a
+// screen keeps its origin and scales what lies beyond it.
+QRect fromDevicePixels(const QRect &area)
+{
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        const QPoint origin = screen->geometry().topLeft();
+        const QRect native(origin, screen->geometry().size() * ratio);
+        if (ratio > 0 && native.contains(area.center()))
+            return QRect(origin + (area.topLeft() - origin) / ratio, area.size() / ratio);
+    }
+    return area;
+}
+
+} // namespace
+
+QRect notificationArea()
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    if (currentPlatform().primaryFreeArea(x, y, width, height) && width > 0 && height > 0)
+        return fromDevicePixels(QRect(x, y, width, height));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }

@@ -1,8 +1,6 @@
 #include "app/mainwindow.h"
 
 #include <QBitmap>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "alerts/notificationwindow.h"
 #include "alerts/popupgeometry.h"
@@ -13,10 +11,9 @@
 
 void MainWindow::setupPopup()
 {
-    // The free area is taken here only: later changes of the screen or the
-    // task bar are not followed.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    popup->screenArea = screen ? screen->availableGeometry() : QRect();
+    // The free area of the primary monitor is taken here only: later
+    // changes of the screen or the task bar are not followed.
+    popup->screenArea = notificationArea();
     popup->screenWidth = popup->screenArea.width();
     popup->screenHeight = popup->screenArea.height();
     popup->screenAspect = aspectRatio(popup->screenWidth, popup->screenHeight);

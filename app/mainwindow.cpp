@@ -16,6 +16,7 @@
 #include "alerts/qpopupwidget.h"
 #include "app/constants.h"
 #include "app/logging.h"
+#include "app/traystatus.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
 #include "panel/valuetips.h"
@@ -118,6 +119,7 @@ void MainWindow::createTray()
     setWindowIcon(icon);
     trayIcon->setToolTip(appTitle);
     trayIconMenu->setTitle(appTitle);
+    trayStatus = new TrayStatus(trayIcon);
     refreshTrayEntries();  // the check entry and the last alert in the tool tip
 }
 

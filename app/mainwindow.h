@@ -17,6 +17,7 @@ class QPopupWidget;
 class AlertHistory;
 class AlertPause;
 class SettingsKeeper;
+class TrayStatus;
 class Ui_MainWindow;
 
 // Entry points of the optional overlay hook library. Each takes the address
@@ -119,6 +120,7 @@ public:
     QAction *quitAction = nullptr;
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayIconMenu = nullptr;
+    TrayStatus *trayStatus = nullptr;  // the tray icon's tool tip and state icon
     QPopupWidget *popup = nullptr;
     QBasicTimer popupTimer;
     QSound *alertSound = nullptr;

@@ -3,6 +3,7 @@
 // the tray icon and tool tip while paused, the alert history, and a start
 // hidden in the tray.
 #include "app/mainwindow.h"
+#include "app/traystatus.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -107,21 +108,16 @@ void MainWindow::refreshTrayEntries()
 void MainWindow::showPauseState()
 {
     resumeAction->setVisible(alertPause->isPaused());
-    trayIcon->setIcon(alertPause->isPaused() ? pausedIcon() : QIcon(appIconPath));
+    trayStatus->showPaused(alertPause->isPaused(), pausedIcon());
     updateTrayToolTip();
 }
 
 void MainWindow::updateTrayToolTip()
 {
-    QStringList lines{appTitle};
-    if (alertPause->isPaused())
-        lines << alertPause->statusText();
+    trayStatus->setLine(TrayStatus::PauseLine, alertPause->isPaused() ? alertPause->statusText() : QString());
     const QVector<PastAlert> last = alertHistory->recent(1);
-    if (!last.isEmpty())
-        lines << tr("Last alert: %1").arg(recentAlertText(last.first().time));
-    const QString tip = lines.join(QLatin1Char('\n'));
-    if (trayIcon->toolTip() != tip)
-        trayIcon->setToolTip(tip);
+    trayStatus->setLine(TrayStatus::LastAlertLine,
+                        last.isEmpty() ? QString() : tr("Last alert: %1").arg(recentAlertText(last.first().time)));
 }
 
 void MainWindow::recordAlert()

@@ -27,11 +27,12 @@ void DataProcessor::setDevice(SensorDevice *newDevice)
     device = newDevice;
 }
 
-void DataProcessor::pollDevice()
+bool DataProcessor::pollDevice()
 {
     quint32 output;
     // A report too short to carry a sample counts as no sample here.
-    if (device->readUSB(lastSample) != SensorDevice::ReadSample) {
+    const bool sampleRead = device->readUSB(lastSample) == SensorDevice::ReadSample;
+    if (!sampleRead) {
         lastSample = NoSample;
         output = NoSample;
     } else {
@@ -40,6 +41,7 @@ void DataProcessor::pollDevice()
     mainWindow->showSensorReadout(baseline, lastSample, output);
     mainWindow->alertHoldCount = advanceHoldCount(mainWindow->alertHoldCount,
                                                   mainWindow->settingsKeeper->alertHoldWindow);
+    return sampleRead;
 }
 
 quint32 DataProcessor::processSample(quint32 raw)

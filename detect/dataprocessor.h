@@ -22,7 +22,8 @@ public:
     ~DataProcessor() override;
 
     // One tick: read, process or show the no-sample value, hold bookkeeping.
-    void pollDevice();
+    // True when the tick read a sample.
+    bool pollDevice();
     // Runs one raw sample through the detector; returns the output.
     quint32 processSample(quint32 raw);
     // The device read from now on; null while none is held.

@@ -12,6 +12,7 @@
 
 #include <qcustomplot.h>
 
+#include "detect/detection.h"
 #include "detect/liveframe.h"
 #include "detect/plotstate.h"
 #include "panel/ui_mainwindow.h"
@@ -148,8 +149,16 @@ void MainWindow::realtimeDataSlot(uint baseline, uint output)
     const double key = plotState.sampleKey;
     const double oldest = key - windowKeys;
 
-    bandGraph->addData(key, value);
-    mirrorGraph->addData(key, base - (value - base));
+    // A tick without a sample is a gap in both graphs (QCustomPlot breaks
+    // lines and fills at a NaN), not a band over the whole height that
+    // would look like the strongest motion. The readouts still say 9999.
+    if (output == NoSample) {
+        bandGraph->addData(key, qQNaN());
+        mirrorGraph->addData(key, qQNaN());
+    } else {
+        bandGraph->addData(key, value);
+        mirrorGraph->addData(key, base - (value - base));
+    }
     // Keys left of the window are never shown again.
     bandGraph->data()->removeBefore(oldest);
     mirrorGraph->data()->removeBefore(oldest);

@@ -22,3 +22,19 @@ DeviceAction classifyWindowMessage(unsigned message, std::uintptr_t wParam, std:
 
 // A udev action ("add", "remove", "change", anything else).
 DeviceAction classifyUdevAction(const char *action);
+
+// The Kestrin's USB identity, as device events name it.
+constexpr unsigned SensorVendorId = 0x2047;
+constexpr unsigned SensorProductId = 0x0301;
+
+// udev's ID_VENDOR_ID and ID_MODEL_ID (or the sysfs idVendor and
+// idProduct): four hexadecimal digits each.
+bool isSensorUsbIds(const char *vendorId, const char *productId);
+
+// udev's PRODUCT property of a USB device: "vendor/product/release" in
+// hexadecimal without leading zeros ("2047/301/100").
+bool isSensorProductProperty(const char *product);
+
+// A Windows device interface name, such as
+// "\\?\USB#VID_2047&PID_0301#SERIAL#{a5dcbf10-6530-11d2-901f-00c04fb951ed}".
+bool isSensorInterfaceName(const wchar_t *name);

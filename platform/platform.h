@@ -48,8 +48,14 @@ public:
     // gives the focus. Where the platform needs nothing for that, nothing.
     virtual void prepareNotificationWindow(std::uintptr_t /*nativeWindow*/) {}
 
+    // The free area of the primary monitor in device pixels, where the
+    // platform knows it better than the toolkit's screens (RandR monitors
+    // that share one X screen). False: the toolkit's answer stands.
+    virtual bool primaryFreeArea(int & /*x*/, int & /*y*/, int & /*width*/, int & /*height*/) { return false; }
+
     // True when the window in front is topmost and at least as wide and as
-    // high as the primary screen.
+    // high as the screen: on Windows the primary screen, on X11 the monitor
+    // that holds the window.
     virtual bool isFullScreenInPlay() = 0;
 
     // Writes the module base name of the foreground window's process,

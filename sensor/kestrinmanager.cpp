@@ -4,7 +4,9 @@
 
 #include "app/logging.h"
 #include "app/mainwindow.h"
+#include "app/traystatus.h"
 #include "detect/dataprocessor.h"
+#include "panel/settingskeeper.h"
 #include "platform/platform.h"
 #include "sensor/sensordevice.h"
 
@@ -12,8 +14,17 @@ KestrinManager::KestrinManager(MainWindow *window)
     : QWidget(nullptr)
     , mainWindow(window)
 {
+    clock.start();
     device = new SensorDevice;
     processor = new DataProcessor(device, mainWindow);
+
+    guard = new GuardWatch(this);
+    if (TrayStatus *tray = mainWindow->trayStatus) {
+        connect(guard, &GuardWatch::stateChanged, tray,
+                [this, tray](GuardState state) { tray->showGuardState(state, sensorDescription()); });
+        connect(guard, &GuardWatch::sensorLost, tray, &TrayStatus::tellSensorLost);
+        connect(guard, &GuardWatch::sensorBack, tray, &TrayStatus::tellSensorBack);
+    }
 
     pollTimer = new QTimer(this);
     connect(pollTimer, SIGNAL(timeout()), this, SLOT(pollUSB()));
@@ -23,10 +34,31 @@ KestrinManager::KestrinManager(MainWindow *window)
     connect(mainWindow, SIGNAL(setDeviceRemovalFlag()), this, SLOT(CheckDetachDev()));
 }
 
+LinkState KestrinManager::linkState() const
+{
+    if (!device)
+        return LinkState::Detached;
+    return device->handle ? LinkState::Connected : LinkState::Waiting;
+}
+
+QString KestrinManager::sensorDescription() const
+{
+    if (linkState() != LinkState::Connected)
+        return QString();
+    QStringList parts;
+    if (!device->manufacturerName.isEmpty())
+        parts << device->manufacturerName;
+    if (!device->productName.isEmpty())
+        parts << device->productName;
+    if (!device->serialNumber.isEmpty())
+        parts << QStringLiteral("serial ") + device->serialNumber;
+    return parts.join(QStringLiteral(", "));
+}
+
 void KestrinManager::pollUSB()
 {
-    if (device)
-        processor->pollDevice();
+    const bool sampleRead = device && processor->pollDevice();
+    guard->observe(linkState(), sampleRead, mainWindow->settingsKeeper->alertEnabled, clock.elapsed());
 }
 
 void KestrinManager::releaseDevice()
@@ -55,6 +87,7 @@ void KestrinManager::CheckAttachDev()
     }
     if (device->openUSB() != 0)
         qCDebug(lcSensor) << "KM: USB open error";
+    guard->deviceReplaced(clock.elapsed());
 }
 
 void KestrinManager::CheckDetachDev()
@@ -66,8 +99,13 @@ void KestrinManager::CheckDetachDev()
     unsigned int scratch = 0;
     const int result = device->readUSB(scratch);
     // Any report, even one too short to carry a sample, shows the sensor
-    // is still there.
+    // is still there. So does an open sensor that merely has no report
+    // waiting at this instant, as long as it is still enumerated: the
+    // removal was another device's. A failed read, or a sensor no longer
+    // listed, is gone.
     if (result == SensorDevice::ReadSample || result == SensorDevice::ReadShortReport)
+        return;
+    if (result == SensorDevice::ReadNothing && device->stillEnumerated())
         return;
 
     releaseDevice();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
+
+#include "sensor/guardwatch.h"
 
 class DataProcessor;
 class MainWindow;
@@ -20,6 +23,11 @@ public:
     static constexpr int PollIntervalMs = 10;
     static constexpr unsigned ArrivalSettleMs = 3000;
 
+    LinkState linkState() const;
+    // "Manufacturer, Product, serial Serial" of the open sensor; empty
+    // while none is open.
+    QString sensorDescription() const;
+
 private slots:
     void pollUSB();
     void CheckAttachDev();
@@ -30,7 +38,9 @@ public:
     SensorDevice *device = nullptr;       // owned; null while none is held
     DataProcessor *processor = nullptr;   // owned, lives as long as the manager
     QTimer *pollTimer = nullptr;
+    GuardWatch *guard = nullptr;          // a Qt child of the manager
 
 private:
     void releaseDevice();
+    QElapsedTimer clock;
 };

@@ -12,7 +12,7 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
-#include <dbt.h>
+#include "platform/win32/win32platform.h"
 #endif
 
 namespace {
@@ -84,10 +84,7 @@ void MainWindow::startDeviceNotifications()
 bool MainWindow::nativeEvent(const QByteArray &, void *message, long *)
 {
     const MSG *msg = static_cast<const MSG *>(message);
-    std::uint32_t deviceType = 0;
-    if (msg->message == WM_DEVICECHANGE && msg->wParam == DBT_DEVICEARRIVAL && msg->lParam)
-        deviceType = reinterpret_cast<const DEV_BROADCAST_HDR *>(msg->lParam)->dbch_devicetype;
-    const DeviceAction action = classifyWindowMessage(msg->message, msg->wParam, deviceType);
+    const DeviceAction action = win32DeviceMessageAction(msg->message, msg->wParam, msg->lParam);
     if (action == DeviceAction::Paint) {
         qCDebug(lcSensor) << "WM_PAINT";
         if (!notificationsRegistered)

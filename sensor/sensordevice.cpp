@@ -36,7 +36,11 @@ SensorDevice::SensorDevice() = default;
 int SensorDevice::initUSB()
 {
     hid_device_info *devices = hid_enumerate(0, 0);
+    sensorPath.clear();
     for (hid_device_info *d = devices; d; d = d->next) {
+        // hid_open takes the first device with the sensor's ids.
+        if (sensorPath.empty() && d->vendor_id == VendorId && d->product_id == ProductId && d->path)
+            sensorPath = d->path;
         qCDebug(lcSensor).noquote() << "Device Found\n  type: " << QString::number(d->vendor_id, 16)
                                     << QString::number(d->product_id, 16) << "\n  path: "
                                     << QString::fromLocal8Bit(d->path ? d->path : "")
@@ -69,14 +73,16 @@ void SensorDevice::explainOpenFailure()
     hid_free_enumeration(devices);
 }
 
-void SensorDevice::queryString(int (*query)(hid_device_ *, wchar_t *, std::size_t), const char *failure,
-                               const char *label)
+QString SensorDevice::queryString(int (*query)(hid_device_ *, wchar_t *, std::size_t), const char *failure,
+                                  const char *label)
 {
     stringBuffer[0] = L'\0';
     lastResult = query(handle, stringBuffer, StringCapacity);
     if (lastResult < 0)
         qCDebug(lcSensor) << failure;
-    qCDebug(lcSensor).noquote() << label << fromWide(stringBuffer, StringCapacity);
+    const QString text = fromWide(stringBuffer, StringCapacity);
+    qCDebug(lcSensor).noquote() << label << text;
+    return lastResult < 0 ? QString() : text;
 }
 
 void SensorDevice::sendOutputReport(unsigned char command, const char *failure)
@@ -99,9 +105,11 @@ int SensorDevice::openUSB()
         return 1;
     }
 
-    queryString(hid_get_manufacturer_string, "Unable to read manufacturer string", "Manufacturer String: ");
-    queryString(hid_get_product_string, "Unable to read product string", "Product String: ");
-    queryString(hid_get_serial_number_string, "Unable to read serial number string", "Serial Number String: ");
+    manufacturerName =
+        queryString(hid_get_manufacturer_string, "Unable to read manufacturer string", "Manufacturer String: ");
+    productName = queryString(hid_get_product_string, "Unable to read product string", "Product String: ");
+    serialNumber =
+        queryString(hid_get_serial_number_string, "Unable to read serial number string", "Serial Number String: ");
     qCDebug(lcSensor) << "\n";
     queryString([](hid_device *h, wchar_t *text, std::size_t capacity) {
         return hid_get_indexed_string(h, 1, text, capacity);
@@ -162,6 +170,16 @@ int SensorDevice::readUSB(unsigned int &value)
         return ReadShortReport;
     value = unsigned(reportBuffer[2]) + 256u * unsigned(reportBuffer[3]);
     return ReadSample;
+}
+
+bool SensorDevice::stillEnumerated() const
+{
+    hid_device_info *devices = hid_enumerate(VendorId, ProductId);
+    bool found = false;
+    for (hid_device_info *d = devices; d && !found; d = d->next)
+        found = sensorPath.empty() || (d->path && sensorPath == d->path);
+    hid_free_enumeration(devices);
+    return found;
 }
 
 int SensorDevice::closeUSB()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 #include <cwchar>
+#include <string>
 
 struct hid_device_;
 
@@ -28,13 +31,26 @@ public:
     int readUSB(unsigned int &value);
     int closeUSB();
 
+    // After a removal notification with no report waiting: true while the
+    // sensor that was opened is still enumerated at its path (any Kestrin
+    // when the path could not be told).
+    bool stillEnumerated() const;
+
+    // What the open read from the sensor, for showing the user which
+    // sensor is guarding (empty where a query failed).
+    QString manufacturerName;
+    QString productName;
+    QString serialNumber;
+    // Path of the Kestrin that hid_open takes, the first one enumerated.
+    std::string sensorPath;
+
     int lastResult = 0;
     unsigned char reportBuffer[256] = {};
     wchar_t stringBuffer[255] = {};
     hid_device_ *handle = nullptr;
 
 private:
-    void queryString(int (*query)(hid_device_ *, wchar_t *, std::size_t), const char *failure, const char *label);
+    QString queryString(int (*query)(hid_device_ *, wchar_t *, std::size_t), const char *failure, const char *label);
     void sendOutputReport(unsigned char command, const char *failure);
     void explainOpenFailure();
 };

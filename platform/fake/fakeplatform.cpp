@@ -53,6 +53,17 @@ void FakePlatform::prepareNotificationWindow(std::uintptr_t nativeWindow)
     notificationWindows.push_back(nativeWindow);
 }
 
+bool FakePlatform::primaryFreeArea(int &x, int &y, int &width, int &height)
+{
+    if (freeArea.size() != 4)
+        return false;
+    x = freeArea[0];
+    y = freeArea[1];
+    width = freeArea[2];
+    height = freeArea[3];
+    return true;
+}
+
 void FakePlatform::blockingWait(unsigned milliseconds)
 {
     waits.push_back(milliseconds);

@@ -18,6 +18,7 @@ public:
     const char *showDesktop() override;
     const char *openFileManager() override;
     void prepareNotificationWindow(std::uintptr_t nativeWindow) override;
+    bool primaryFreeArea(int &x, int &y, int &width, int &height) override;
     bool isFullScreenInPlay() override;
     bool foregroundProcessName(char *processName, std::size_t size) override;
     void blockingWait(unsigned milliseconds) override;
@@ -33,6 +34,8 @@ public:
     // The means the desktop offers for the window switch; none: keys.
     const char *showDesktopMeans = nullptr;
     const char *fileManagerMeans = nullptr;
+    // The primary monitor's free area (x, y, width, height); none: the toolkit's.
+    std::vector<int> freeArea;
 
     // Records.
     std::vector<KeyInput> keyEvents;

@@ -23,6 +23,12 @@ void win32SendKeyEvent(const KeyInput &input);
 // window; returns the notification handle (null on failure).
 void *win32RegisterUsbNotifications(std::uintptr_t window);
 
+// What a window message means for the sensor link: the paint and
+// device-change messages as classifyWindowMessage has them, where an
+// arrival or removal counts only for the Kestrin's own device interface
+// (its name carries VID_2047&PID_0301); every other device's is None.
+DeviceAction win32DeviceMessageAction(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+
 // Sleep.
 void win32Wait(unsigned milliseconds);
 

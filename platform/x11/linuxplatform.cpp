@@ -39,6 +39,11 @@ public:
             x11MakeNotificationWindow(nativeWindow);
     }
 
+    bool primaryFreeArea(int &x, int &y, int &width, int &height) override
+    {
+        return onX11() && x11PrimaryFreeArea(x, y, width, height);
+    }
+
     bool isFullScreenInPlay() override { return onX11() && x11IsFullScreenInPlay(); }
 
     bool foregroundProcessName(char *processName, std::size_t size) override
@@ -53,15 +58,14 @@ public:
 
     bool startDeviceNotifications(std::uintptr_t, DeviceEventSink *sink) override
     {
-        if (monitor)
-            return true;
-        monitor = new UdevMonitor(sink, QCoreApplication::instance());
-        if (monitor->start())
-            return true;
-        // Nothing is watched: say so, and let a later call try again.
-        delete monitor;
-        monitor = nullptr;
-        return false;
+        if (!monitor) {
+            monitor = new UdevMonitor(sink, QCoreApplication::instance());
+            monitor->setSensorOnly(true);
+            // Hot-plug is not given up: a monitor that cannot start now
+            // is tried again until it runs.
+            monitor->startRetrying(UdevMonitor::RetryIntervalMs);
+        }
+        return monitor->running();
     }
 
 private:

@@ -80,16 +80,39 @@ bool isTopmost(Display *dpy, Window window)
     return false;
 }
 
-// The window's size with the window manager's frame around it.
-bool outerSize(Display *dpy, Window window, long &width, long &height)
+// A rectangle on the X screen, in root coordinates.
+struct Area
+{
+    long x = 0;
+    long y = 0;
+    long width = 0;
+    long height = 0;
+};
+
+long overlap(const Area &a, const Area &b)
+{
+    const long w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const long h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The window with the window manager's frame around it.
+bool outerArea(Display *dpy, Window window, Area &area)
 {
     XWindowAttributes attributes;
     const auto extents = longProperty(dpy, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
     if (extents.size() == 4) {
         if (!XGetWindowAttributes(dpy, window, &attributes))
             return false;
-        width = long(attributes.width) + 2L * attributes.border_width + long(extents[0]) + long(extents[1]);
-        height = long(attributes.height) + 2L * attributes.border_width + long(extents[2]) + long(extents[3]);
+        int rootX = 0;
+        int rootY = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(dpy, window, attributes.root, 0, 0, &rootX, &rootY, &child))
+            return false;
+        area.x = long(rootX) - attributes.border_width - long(extents[0]);
+        area.y = long(rootY) - attributes.border_width - long(extents[2]);
+        area.width = long(attributes.width) + 2L * attributes.border_width + long(extents[0]) + long(extents[1]);
+        area.height = long(attributes.height) + 2L * attributes.border_width + long(extents[2]) + long(extents[3]);
         return true;
     }
     // No extents announced: the frame is the ancestor just below the root.
@@ -109,39 +132,73 @@ bool outerSize(Display *dpy, Window window, long &width, long &height)
     }
     if (!XGetWindowAttributes(dpy, frame, &attributes))
         return false;
-    width = long(attributes.width) + 2L * attributes.border_width;
-    height = long(attributes.height) + 2L * attributes.border_width;
+    area.x = attributes.x;
+    area.y = attributes.y;
+    area.width = long(attributes.width) + 2L * attributes.border_width;
+    area.height = long(attributes.height) + 2L * attributes.border_width;
     return true;
 }
 
-// The primary monitor's size. With more than one monitor the X screen
-// spans them all and is larger than any of them, so the monitors that
-// RandR lists decide: the one marked primary, or the first where none is.
-// Without RandR monitors the X screen is the one monitor.
-void primaryScreenSize(Display *dpy, long &width, long &height)
+struct Monitor
 {
-    const int screen = DefaultScreen(dpy);
-    width = DisplayWidth(dpy, screen);
-    height = DisplayHeight(dpy, screen);
+    Area area;
+    bool primary = false;
+};
 
+// The monitors RandR lists (1.5 or later), active ones only; empty without.
+std::vector<Monitor> randrMonitors(Display *dpy)
+{
+    std::vector<Monitor> found;
     if (!hasRandrMonitors(dpy))
-        return;
+        return found;
     int count = 0;
-    XRRMonitorInfo *monitors = XRRGetMonitors(dpy, RootWindow(dpy, screen), True, &count);
+    XRRMonitorInfo *monitors = XRRGetMonitors(dpy, DefaultRootWindow(dpy), True, &count);
     if (!monitors)
-        return;
-    const XRRMonitorInfo *primary = count > 0 ? &monitors[0] : nullptr;
+        return found;
     for (int i = 0; i < count; ++i) {
-        if (monitors[i].primary) {
-            primary = &monitors[i];
-            break;
-        }
-    }
-    if (primary && primary->width > 0 && primary->height > 0) {
-        width = primary->width;
-        height = primary->height;
+        if (monitors[i].width > 0 && monitors[i].height > 0)
+            found.push_back({{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height},
+                             monitors[i].primary != 0});
     }
     XRRFreeMonitors(monitors);
+    return found;
+}
+
+Area wholeScreen(Display *dpy)
+{
+    const int screen = DefaultScreen(dpy);
+    return {0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)};
+}
+
+// The primary monitor: the one marked primary, or the first where none is;
+// without RandR monitors the X screen.
+Area primaryMonitor(Display *dpy)
+{
+    const std::vector<Monitor> monitors = randrMonitors(dpy);
+    for (const Monitor &monitor : monitors) {
+        if (monitor.primary)
+            return monitor.area;
+    }
+    return monitors.empty() ? wholeScreen(dpy) : monitors.front().area;
+}
+
+// The monitor that holds the window: the one the window covers most (of
+// two it covers alike, the smaller); the primary one where it covers none.
+// With several monitors the X screen spans them all, so it is the monitor,
+// not the screen, that a full-screen window fills.
+Area monitorHolding(Display *dpy, const Area &window)
+{
+    Area found = primaryMonitor(dpy);
+    long bestOverlap = 0;
+    for (const Monitor &monitor : randrMonitors(dpy)) {
+        const long covered = overlap(window, monitor.area);
+        const long size = monitor.area.width * monitor.area.height;
+        if (covered > bestOverlap || (covered > 0 && covered == bestOverlap && size < found.width * found.height)) {
+            found = monitor.area;
+            bestOverlap = covered;
+        }
+    }
+    return found;
 }
 
 long processOfWindow(Display *dpy, Window window)
@@ -248,6 +305,36 @@ void x11MakeNotificationWindow(unsigned long window)
         XFree(hints);
 }
 
+bool x11PrimaryFreeArea(int &x, int &y, int &width, int &height)
+{
+    Display *dpy = display();
+    if (!dpy)
+        return false;
+    QuietErrors quiet(dpy);
+    const Area monitor = primaryMonitor(dpy);
+    Area free = monitor;
+    // The work area of the current desktop, as the window manager gives it:
+    // one rectangle over the whole screen, less the panels' struts.
+    const auto current = longProperty(dpy, DefaultRootWindow(dpy), "_NET_CURRENT_DESKTOP", XA_CARDINAL, 1);
+    const auto areas = longProperty(dpy, DefaultRootWindow(dpy), "_NET_WORKAREA", XA_CARDINAL);
+    const std::size_t desktop = current.empty() ? 0 : std::size_t(current.front());
+    if (areas.size() >= 4 * (desktop + 1)) {
+        const Area work{long(areas[4 * desktop]), long(areas[4 * desktop + 1]), long(areas[4 * desktop + 2]),
+                        long(areas[4 * desktop + 3])};
+        if (overlap(work, monitor) > 0) {
+            free.x = std::max(work.x, monitor.x);
+            free.y = std::max(work.y, monitor.y);
+            free.width = std::min(work.x + work.width, monitor.x + monitor.width) - free.x;
+            free.height = std::min(work.y + work.height, monitor.y + monitor.height) - free.y;
+        }
+    }
+    x = int(free.x);
+    y = int(free.y);
+    width = int(free.width);
+    height = int(free.height);
+    return true;
+}
+
 bool x11IsFullScreenInPlay()
 {
     Display *dpy = display();
@@ -257,14 +344,11 @@ bool x11IsFullScreenInPlay()
     const Window window = activeWindow(dpy);
     if (window == None || !isTopmost(dpy, window))
         return false;
-    long width = 0;
-    long height = 0;
-    if (!outerSize(dpy, window, width, height))
+    Area outer;
+    if (!outerArea(dpy, window, outer))
         return false;
-    long screenWidth = 0;
-    long screenHeight = 0;
-    primaryScreenSize(dpy, screenWidth, screenHeight);
-    return width >= screenWidth && height >= screenHeight;
+    const Area monitor = monitorHolding(dpy, outer);
+    return outer.width >= monitor.width && outer.height >= monitor.height;
 }
 
 bool x11ForegroundProcessName(char *processName, std::size_t size)

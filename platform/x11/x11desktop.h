@@ -1,9 +1,9 @@
 #pragma once
 
 // The X11 side of the desktop services: key injection with XTest, showing
-// the desktop through the window manager, the full-screen test and the foreground process through EWMH properties,
-// with the primary monitor's size from RandR. Everything degrades quietly
-// without an X server.
+// the desktop through the window manager, the full-screen test and the
+// foreground process through EWMH properties, with the monitor that holds
+// the window from RandR. Everything degrades quietly without an X server.
 
 #include <cstddef>
 #include <string>
@@ -24,6 +24,13 @@ bool x11ShowDesktop();
 // focus. Run it before each map: a window manager drops _NET_WM_STATE when a
 // window is withdrawn.
 void x11MakeNotificationWindow(unsigned long window);
+// The primary monitor's free area: the RandR monitor marked primary (the
+// X screen without RandR monitors) within the window manager's work area.
+// False without an X server.
+bool x11PrimaryFreeArea(int &x, int &y, int &width, int &height);
+
+// True when the active window is topmost (above or full screen) and, with
+// its frame, at least as wide and as high as the monitor that holds it.
 bool x11IsFullScreenInPlay();
 bool x11ForegroundProcessName(char *processName, std::size_t size);
 

@@ -41,15 +41,8 @@ wait_for "$DT_TIMEOUT" "any popup from before the full-screen window to close" n
 hooked_before=$(grep -ac '^HookIntoProcess' "$hooklog" || true)
 
 # From here on every alert is a full-screen one.
-balloon=
-deadline=$((SECONDS + 60))
-until [[ -n "$balloon" ]]; do
-    popup_window >/dev/null && fail "a popup showed while a full-screen window was in front"
-    balloon=$(app_window_of_type _NET_WM_WINDOW_TYPE_TOOLTIP) || balloon=
-    ((SECONDS < deadline)) || fail "timed out waiting for the tray message (a _NET_WM_WINDOW_TYPE_TOOLTIP window)"
-    sleep 0.1
-done
-screenshot_settled tray-message "$balloon"
+wait_tray_balloon
+screenshot_settled tray-message "$BALLOON_WIN"
 hooked() { (($(grep -ac '^HookIntoProcess xev$' "$hooklog") > hooked_before)); }
 wait_for "$DT_TIMEOUT" "the hook library to receive HookIntoProcess xev (log: $(tr '\n' ';' <"$hooklog"))" hooked
 wait_for "$DT_TIMEOUT" "the hook to be released after the visible time (UnhookFromProcess xev)" \

@@ -153,7 +153,12 @@ void LiveFramesTest::valuesExactEveryTick()
         QCOMPARE(raw()->value(), double(tick.first));
         QCOMPARE(output()->value(), double(tick.second));
         QCOMPARE((plot()->graph(0)->data()->constEnd() - 1)->key, key);
-        QCOMPARE((plot()->graph(0)->data()->constEnd() - 1)->value, double(tick.second));
+        const double plotted = (plot()->graph(0)->data()->constEnd() - 1)->value;
+        // A tick without a sample is a gap in the plot.
+        if (tick.second == 9999)
+            QVERIFY(qIsNaN(plotted));
+        else
+            QCOMPARE(plotted, double(tick.second));
         QCoreApplication::processEvents();
     }
     QCOMPARE(raw()->intValue(), 511);

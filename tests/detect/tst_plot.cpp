@@ -29,6 +29,7 @@ private slots:
     void trigLines();
     void valuesPlottedUnchanged_data();
     void valuesPlottedUnchanged();
+    void ticksWithoutSampleAreGaps();
     void sliderMovesLinesOnNextTick();
     void pointsOlderThanWindowAreGone();
     void anyButtonTogglesPause_data();
@@ -150,7 +151,6 @@ void PlotTest::valuesPlottedUnchanged_data()
     QTest::addColumn<uint>("output");
     QTest::addColumn<double>("mirrored");
 
-    QTest::newRow("no sample") << 511u << 9999u << 1022.0 - 9999.0;
     QTest::newRow("negative output") << 511u << uint(-587) << 1022.0 - 4294966709.0;
     QTest::newRow("largest") << 523u << 4294967295u << 1046.0 - 4294967295.0;
     QTest::newRow("zero") << 500u << 0u << 1000.0;
@@ -173,6 +173,47 @@ void PlotTest::valuesPlottedUnchanged()
     // The value axis never rescales.
     QCOMPARE(plot()->yAxis->range().lower, 0.0);
     QCOMPARE(plot()->yAxis->range().upper, 1023.0);
+}
+
+// A tick without a sample leaves no point in either graph and nothing of
+// the band on the screen; the band goes on with the next sample.
+void PlotTest::ticksWithoutSampleAreGaps()
+{
+    window->ui->TrigLevelSlider->setValue(50);
+    tickMany(200, 511, 900);
+    const double gapStart = currentPlotState().sampleKey + 1;
+    tickMany(100, 511, 9999);
+    tickMany(200, 511, 900);
+
+    for (int g = 0; g < 2; ++g) {
+        const QSharedPointer<QCPGraphDataContainer> data = plot()->graph(g)->data();
+        for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
+            const bool inGap = it->key >= gapStart && it->key < gapStart + 100;
+            QCOMPARE(qIsNaN(it->value), inGap);
+        }
+    }
+
+    // Drawn: the middle of the gap shows the background (and the black
+    // trigger lines) from top to bottom; the band is there on either side.
+    const QImage image = plot()->toPixmap(plot()->width(), plot()->height()).toImage();
+    const QString artifacts = QString::fromLocal8Bit(qgetenv("KESTRIN_BINARY_DIR")) + "/artifacts";
+    QDir().mkpath(artifacts);
+    image.save(artifacts + "/plot-gap-without-sample.png");
+    const QCPAxis *x = plot()->xAxis;
+    const QRect area = plot()->axisRect()->rect();
+    const auto bandPixels = [&](double key) {
+        const int column = int(x->coordToPixel(key));
+        int count = 0;
+        for (int y = area.top() + 2; y < area.bottom() - 2; ++y) {
+            const QColor c = image.pixelColor(column, y);
+            // The band is blue; background and lines (antialiased) are grey.
+            count += c.blue() > c.red() + 40;
+        }
+        return count;
+    };
+    QCOMPARE(bandPixels(gapStart + 50), 0);
+    QVERIFY(bandPixels(gapStart - 50) > area.height() / 2);
+    QVERIFY(bandPixels(gapStart + 150) > area.height() / 2);
 }
 
 void PlotTest::sliderMovesLinesOnNextTick()

@@ -75,6 +75,58 @@ private slots:
         QFETCH(DeviceAction, action);
         QCOMPARE(classifyUdevAction(null ? nullptr : name.constData()), action);
     }
+
+    // The sensor told from other devices by what udev and Windows name.
+    void sensorIdentity_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("sensor");
+
+        QTest::newRow("ids") << "ids" << "2047" << "0301" << true;
+        QTest::newRow("ids, lower-case hex") << "ids" << "2047" << "301" << true;
+        QTest::newRow("ids of a mouse") << "ids" << "046d" << "c077" << false;
+        QTest::newRow("same vendor, other product") << "ids" << "2047" << "0302" << false;
+        QTest::newRow("ids swapped") << "ids" << "0301" << "2047" << false;
+        QTest::newRow("ids with junk") << "ids" << "2047x" << "0301" << false;
+        QTest::newRow("empty ids") << "ids" << "" << "" << false;
+        QTest::newRow("product property") << "product" << "2047/301/100" << "" << true;
+        QTest::newRow("product property with zeros") << "product" << "2047/0301/0" << "" << true;
+        QTest::newRow("product property of a hub") << "product" << "1d6b/2/515" << "" << false;
+        QTest::newRow("product property, vendor only") << "product" << "2047/301" << "" << false;
+        QTest::newRow("product property, empty parts") << "product" << "2047//100" << "" << false;
+        QTest::newRow("interface name") << "name" << "\\\\?\\USB#VID_2047&PID_0301#SIM0001#{a5dcbf10-6530-11d2-901f-00c04fb951ed}" << "" << true;
+        QTest::newRow("interface name, lower case") << "name" << "\\\\?\\usb#vid_2047&pid_0301#7&1&0#{a5dcbf10-6530-11d2-901f-00c04fb951ed}" << "" << true;
+        QTest::newRow("interface name of a mouse") << "name" << "\\\\?\\USB#VID_046D&PID_C077#5&2&0#{a5dcbf10-6530-11d2-901f-00c04fb951ed}" << "" << false;
+        QTest::newRow("interface name, other product") << "name" << "\\\\?\\USB#VID_2047&PID_0300#1#{a5dcbf10-6530-11d2-901f-00c04fb951ed}" << "" << false;
+        QTest::newRow("interface name cut short") << "name" << "\\\\?\\USB#VID_2047&PID_03" << "" << false;
+        QTest::newRow("empty interface name") << "name" << "" << "" << false;
+    }
+
+    void sensorIdentity()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, sensor);
+        if (kind == "ids") {
+            QCOMPARE(isSensorUsbIds(first.toLatin1().constData(), second.toLatin1().constData()), sensor);
+        } else if (kind == "product") {
+            QCOMPARE(isSensorProductProperty(first.toLatin1().constData()), sensor);
+        } else {
+            const std::wstring name = first.toStdWString();
+            QCOMPARE(isSensorInterfaceName(name.c_str()), sensor);
+        }
+    }
+
+    void sensorIdentityOfNothing()
+    {
+        QVERIFY(!isSensorUsbIds(nullptr, "0301"));
+        QVERIFY(!isSensorUsbIds("2047", nullptr));
+        QVERIFY(!isSensorProductProperty(nullptr));
+        QVERIFY(!isSensorInterfaceName(nullptr));
+    }
 };
 
 QTEST_MAIN(TestDeviceMessage)

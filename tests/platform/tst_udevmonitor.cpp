@@ -103,6 +103,36 @@ private slots:
         QVERIFY(monitor.source() == "udev" || monitor.source() == "kernel");
     }
 
+    // A monitor that cannot start is reported once, as a warning, and
+    // tried again until it runs.
+    void failedStartIsRetried()
+    {
+        RecordingSink sink;
+        UdevMonitor monitor(&sink);
+        int warnings = 0;
+        static int *counter = nullptr;
+        counter = &warnings;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
+                                                                    const QString &text) {
+            if (type == QtWarningMsg && text.contains("USB device monitor could not start"))
+                ++*counter;
+        });
+        // A null subsystem cannot be matched: every try fails.
+        QVERIFY(!monitor.start(nullptr, nullptr));
+        monitor.startRetrying(20);
+        QVERIFY(!monitor.running());
+        QTest::qWait(100);
+        QVERIFY(!monitor.running());
+        QCOMPARE(warnings, 1);
+
+        // Once it can start, a retry takes it, and it then receives.
+        monitor.setMatch("misc", nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.running(), 20000);
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings, 1);
+        QVERIFY(monitor.source() == "udev" || monitor.source() == "kernel");
+    }
+
     void otherSubsystemsAreFiltered()
     {
         if (geteuid() != 0)

@@ -34,8 +34,8 @@ private slots:
     void fullScreenRule_data();
     void fullScreenRule();
     void windowManagerFullScreen();
-    void primaryMonitorDecides_data();
-    void primaryMonitorDecides();
+    void monitorHoldingTheWindowDecides_data();
+    void monitorHoldingTheWindowDecides();
     void foregroundProcessIsOwn_data();
     void foregroundProcessIsOwn();
     void keyEventsArrive();
@@ -44,7 +44,7 @@ private slots:
 private:
     // A window of ours, mapped and active. Undecorated, so its outer size
     // is its own.
-    Window showActiveWindow(int width, int height, bool above, bool announcePid = true);
+    Window showActiveWindow(int width, int height, bool above, bool announcePid = true, int x = 0, int y = 0);
     void closeWindow();
     bool waitFor(const std::function<bool()> &condition);
     Atom atom(const char *name) { return XInternAtom(dpy, name, False); }
@@ -147,11 +147,11 @@ bool X11DesktopTest::waitFor(const std::function<bool()> &condition)
     return true;
 }
 
-Window X11DesktopTest::showActiveWindow(int width, int height, bool above, bool announcePid)
+Window X11DesktopTest::showActiveWindow(int width, int height, bool above, bool announcePid, int x, int y)
 {
     closeWindow();
     const Window root = DefaultRootWindow(dpy);
-    window = XCreateSimpleWindow(dpy, root, 0, 0, unsigned(width), unsigned(height), 0, 0, 0);
+    window = XCreateSimpleWindow(dpy, root, x, y, unsigned(width), unsigned(height), 0, 0, 0);
     XSelectInput(dpy, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
     const long pid = getpid();
     if (announcePid)
@@ -171,13 +171,22 @@ Window X11DesktopTest::showActiveWindow(int width, int height, bool above, bool 
         XWindowAttributes a;
         return XGetWindowAttributes(dpy, window, &a) && a.map_state == IsViewable;
     });
-    XMoveResizeWindow(dpy, window, 0, 0, unsigned(width), unsigned(height));
+    XMoveResizeWindow(dpy, window, x, y, unsigned(width), unsigned(height));
     sendWindowManagerMessage(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+    // A window manager that has only just learnt of a new monitor layout
+    // may place the window by the old one: ask again until it is in place.
     const bool active = waitFor([&] {
         const auto a = longProperty(dpy, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
         XWindowAttributes attributes;
         XGetWindowAttributes(dpy, window, &attributes);
-        return !a.empty() && Window(a[0]) == window && attributes.width == width
+        int rootX = 0;
+        int rootY = 0;
+        Window child = None;
+        XTranslateCoordinates(dpy, window, root, 0, 0, &rootX, &rootY, &child);
+        const bool placed = rootX == x && rootY == y;
+        if (!placed)
+            XMoveResizeWindow(dpy, window, x, y, unsigned(width), unsigned(height));
+        return placed && !a.empty() && Window(a[0]) == window && attributes.width == width
                && attributes.height == height;
     });
     return active ? window : None;
@@ -247,22 +256,27 @@ void X11DesktopTest::windowManagerFullScreen()
     QVERIFY(waitFor([&] { return x11IsFullScreenInPlay(); }));
 }
 
-void X11DesktopTest::primaryMonitorDecides_data()
+void X11DesktopTest::monitorHoldingTheWindowDecides_data()
 {
+    QTest::addColumn<int>("x");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<bool>("fullScreen");
 
-    // Two monitors side by side, the smaller one primary.
-    QTest::newRow("primary monitor's size") << 720 << 1080 << true;
-    QTest::newRow("one column short of the primary") << 719 << 1080 << false;
-    QTest::newRow("one row short of the primary") << 720 << 1079 << false;
-    QTest::newRow("the larger other monitor's size") << 1200 << 1080 << true;
+    // Two monitors side by side: the larger one (0, 1200 wide) primary, the
+    // smaller one (1200, 720 wide) beside it. What counts is the monitor the
+    // window is on, not the primary one.
+    QTest::newRow("the smaller monitor filled") << 1200 << 720 << 1080 << true;
+    QTest::newRow("the smaller, one column short") << 1200 << 719 << 1080 << false;
+    QTest::newRow("the smaller, one row short") << 1200 << 720 << 1079 << false;
+    QTest::newRow("the primary filled") << 0 << 1200 << 1080 << true;
+    QTest::newRow("the smaller's size on the primary") << 0 << 720 << 1080 << false;
 }
 
-void X11DesktopTest::primaryMonitorDecides()
+void X11DesktopTest::monitorHoldingTheWindowDecides()
 {
     REQUIRE_X_SERVER();
+    QFETCH(int, x);
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(bool, fullScreen);
@@ -279,9 +293,14 @@ void X11DesktopTest::primaryMonitorDecides()
         bool primary;
         int x, width;
     };
-    const Monitor layout[] = {{"KESTRIN-LEFT", false, 0, 1200}, {"KESTRIN-RIGHT", true, 1200, 720}};
+    const Monitor layout[] = {{"KESTRIN-LEFT", true, 0, 1200}, {"KESTRIN-RIGHT", false, 1200, 720}};
+    // The screen's output belongs to the left monitor, so RandR lists no
+    // monitor of its own for it: the two are all there is, as on a desk.
+    XRRScreenResources *resources = XRRGetScreenResources(dpy, root);
+    QVERIFY(resources && resources->noutput > 0);
+    const auto freeResources = qScopeGuard([&] { XRRFreeScreenResources(resources); });
     for (const Monitor &m : layout) {
-        XRRMonitorInfo *info = XRRAllocateMonitor(dpy, 0);
+        XRRMonitorInfo *info = XRRAllocateMonitor(dpy, m.primary ? 1 : 0);
         info->name = atom(m.name);
         info->primary = m.primary;
         info->x = m.x;
@@ -290,6 +309,8 @@ void X11DesktopTest::primaryMonitorDecides()
         info->height = 1080;
         info->mwidth = m.width / 4;
         info->mheight = 270;
+        if (m.primary)
+            info->outputs[0] = resources->outputs[0];
         XRRSetMonitor(dpy, root, info);
         XRRFreeMonitors(info);
     }
@@ -300,7 +321,7 @@ void X11DesktopTest::primaryMonitorDecides()
         XSync(dpy, False);
     });
 
-    QVERIFY(showActiveWindow(width, height, true) != None);
+    QVERIFY(showActiveWindow(width, height, true, true, x, 0) != None);
     QCOMPARE(x11IsFullScreenInPlay(), fullScreen);
 }
 

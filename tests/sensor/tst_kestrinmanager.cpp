@@ -1,12 +1,15 @@
 #include <QtTest>
 
 #include <QLCDNumber>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <algorithm>
 #include <memory>
 
 #include "support/quickexit.h"
+#include "app/traystatus.h"
 #include "detect/dataprocessor.h"
 #include "detect/detecttesting.h"
 #include "panel/settingskeeper.h"
@@ -60,6 +63,17 @@ public:
     }
     void arrival() { emit w().setDeviceDetectFlag(); }
     void removal() { emit w().setDeviceRemovalFlag(); }
+    // The sensor itself goes (no longer enumerated) or comes.
+    void unplug()
+    {
+        fakehid::device().present = false;
+        removal();
+    }
+    void plugIn()
+    {
+        fakehid::device().present = true;
+        arrival();
+    }
 
     uint raw() { return uint(w().ui->USBoutraw->intValue()); }
     uint output() { return uint(w().ui->FilterOut->intValue()); }
@@ -97,13 +111,16 @@ private slots:
     void attachFromWaiting();
     void attachOfAnotherDevice();
     void attachReplacesTheHeldDevice();
-    void detachWhenNoReportWaits_data();
-    void detachWhenNoReportWaits();
+    void detachWhenGone_data();
+    void detachWhenGone();
+    void removalOfAnotherDevice_data();
+    void removalOfAnotherDevice();
     void removalWhileAReportWaits_data();
     void removalWhileAReportWaits();
     void removalWhileDetached();
     void detachedFreezesDisplaysAndHoldCount();
     void reattachContinuesTheDetector();
+    void trayFollowsTheGuard();
 };
 
 void KestrinManagerTest::startWithSensor()
@@ -205,23 +222,27 @@ void KestrinManagerTest::attachReplacesTheHeldDevice()
     QCOMPARE(f.platform.waits, (std::vector<unsigned>{3000, 3000, 3000}));
 }
 
-void KestrinManagerTest::detachWhenNoReportWaits_data()
+void KestrinManagerTest::detachWhenGone_data()
 {
     QTest::addColumn<bool>("sensorAtStart");
     QTest::addColumn<bool>("readFails");
-    QTest::newRow("connected, nothing waiting") << true << false;
-    QTest::newRow("connected, read error") << true << true;
-    QTest::newRow("waiting") << false << false;
+    QTest::addColumn<bool>("unplugged");
+    QTest::newRow("connected, nothing waiting, no longer enumerated") << true << false << true;
+    QTest::newRow("connected, read error, still enumerated") << true << true << false;
+    QTest::newRow("waiting") << false << false << false;
 }
 
-void KestrinManagerTest::detachWhenNoReportWaits()
+void KestrinManagerTest::detachWhenGone()
 {
     QFETCH(bool, sensorAtStart);
     QFETCH(bool, readFails);
+    QFETCH(bool, unplugged);
     Fixture f(sensorAtStart);
     f.takeLines();
     if (readFails)
         fakehid::queueError();
+    if (unplugged)
+        fakehid::device().present = false;
 
     f.removal();
     QCOMPARE(f.takeLines(), (QStringList{"CheckDetachDev", "Kestrin Detached"}));
@@ -229,6 +250,42 @@ void KestrinManagerTest::detachWhenNoReportWaits()
     QCOMPARE(fakehid::openHandles(), 0);
     if (sensorAtStart)
         QCOMPARE(fakehid::callsTo("hid_close").size(), std::size_t(1));
+}
+
+// A removal while no report happens to wait: the link stays as long as the
+// opened sensor is still listed at its path, whatever else went.
+void KestrinManagerTest::removalOfAnotherDevice_data()
+{
+    QTest::addColumn<QString>("enumerated");
+    QTest::addColumn<bool>("staysConnected");
+    QTest::newRow("the sensor is still listed") << "/dev/hidraw0" << true;
+    QTest::newRow("only another Kestrin is listed") << "/dev/hidraw7" << false;
+}
+
+void KestrinManagerTest::removalOfAnotherDevice()
+{
+    QFETCH(QString, enumerated);
+    QFETCH(bool, staysConnected);
+    Fixture f(true);
+    f.tickWith(600);
+    f.takeLines();
+    fakehid::device().path = enumerated.toStdString();
+    fakehid::clearCalls();
+
+    for (int i = 0; i < (staysConnected ? 20 : 1); ++i)
+        f.removal();
+    QCOMPARE(f.connected(), staysConnected);
+    QCOMPARE(fakehid::callsTo("hid_close").empty(), staysConnected);
+    if (staysConnected) {
+        QStringList expected;
+        for (int i = 0; i < 20; ++i)
+            expected << "CheckDetachDev";
+        QCOMPARE(f.takeLines(), expected);
+        f.tickWith(700);
+        QCOMPARE(f.raw(), 700u);
+    } else {
+        QCOMPARE(f.takeLines(), (QStringList{"CheckDetachDev", "Kestrin Detached"}));
+    }
 }
 
 void KestrinManagerTest::removalWhileAReportWaits_data()
@@ -259,7 +316,7 @@ void KestrinManagerTest::removalWhileAReportWaits()
 void KestrinManagerTest::removalWhileDetached()
 {
     Fixture f(true);
-    f.removal();
+    f.unplug();
     QVERIFY(f.detached());
     f.takeLines();
     fakehid::clearCalls();
@@ -275,7 +332,7 @@ void KestrinManagerTest::detachedFreezesDisplaysAndHoldCount()
     Fixture f(true);
     f.tickWith(600);
     f.w().alertHoldCount = 5;
-    f.removal();
+    f.unplug();
     QVERIFY(f.detached());
     fakehid::clearCalls();
 
@@ -293,14 +350,48 @@ void KestrinManagerTest::reattachContinuesTheDetector()
     for (int i = 0; i < 3; ++i)
         f.tickWith(600);
     QCOMPARE(f.output(), 522u);
-    f.removal();
+    f.unplug();
     QVERIFY(f.detached());
-    f.arrival();
+    f.plugIn();
     QVERIFY(f.connected());
     // The filter goes on from where it was (549, then 555).
     f.tickWith(600);
     QCOMPARE(f.m().processor->samplePosition, 4u);
     QCOMPARE(f.output(), 524u);
+}
+
+// Absent, plugged in, alerts off, unplugged: the tray's tool tip and icon
+// follow at the next tick, and the sensor's coming and going are told once.
+void KestrinManagerTest::trayFollowsTheGuard()
+{
+    Fixture f(false);
+    QSignalSpy lost(f.m().guard, &GuardWatch::sensorLost);
+    QSignalSpy back(f.m().guard, &GuardWatch::sensorBack);
+    const auto shows = [&f](GuardState state, const QString &line) {
+        return f.w().trayIcon->toolTip() == "Talvo Kestrin Control\n" + line
+            && f.w().trayIcon->icon().cacheKey() == TrayStatus::iconFor(state).cacheKey();
+    };
+    QCOMPARE(f.w().trayIcon->toolTip(), QString("Talvo Kestrin Control"));
+    f.tick();
+    QVERIFY(shows(GuardState::NoSensor, "No sensor"));
+
+    f.plugIn();
+    f.tickWith(600);
+    QVERIFY(shows(GuardState::Guarding, "Guarding: Talvo, Kestrin, serial 0001"));
+    f.w().settingsKeeper->alertEnabled = false;
+    f.tickWith(600);
+    QVERIFY(shows(GuardState::AlertsOff, "Alerts off: Talvo, Kestrin, serial 0001"));
+    f.w().settingsKeeper->alertEnabled = true;
+    for (int i = 0; i < 5; ++i)
+        f.tickWith(600);
+    QVERIFY(shows(GuardState::Guarding, "Guarding: Talvo, Kestrin, serial 0001"));
+
+    f.unplug();
+    for (int i = 0; i < 5; ++i)
+        f.tick();
+    QVERIFY(shows(GuardState::NoSensor, "No sensor"));
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(lost.count(), 1);
 }
 
 KESTRIN_TEST_MAIN_QUICK_EXIT(KestrinManagerTest)

@@ -113,7 +113,9 @@ private slots:
 
         captured.clear();
         QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-        platform.deliverDeviceEvent(DeviceAction::Removal);  // nothing waiting: the sensor is gone
+        fakehid::device().present = false;  // unplugged: no longer enumerated
+        platform.deliverDeviceEvent(DeviceAction::Removal);
+        fakehid::device().present = true;
         const QStringList unplugged = linkLines();
         const bool detached = !manager->device && !processor->device;
         captured.clear();

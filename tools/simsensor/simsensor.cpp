@@ -4,8 +4,13 @@
 //   KESTRIN_SIM_SCRIPT  the script (see simscript.h), one line per 10 ms
 //                       slot counted from the open; unset: a steady 511
 //   KESTRIN_SIM_ABSENT  "1": no sensor (empty enumeration, the open fails)
+//   KESTRIN_SIM_PRESENT_FILE  the sensor is plugged in while this file
+//                       exists: without it enumeration is empty, the open
+//                       fails and reads of an open handle fail for good
 //   KESTRIN_SIM_LOG     a file that gets one line per call and per report
 //                       the program sends, in hex
+//   KESTRIN_SIM_LOG_TIMES  "1": each log line starts with the monotonic
+//                       clock (CLOCK_MONOTONIC) in seconds, to the microsecond
 
 #include <hidapi.h>
 
@@ -21,6 +26,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #include "hidinfo.h"
@@ -52,7 +60,10 @@ simscript::Script script;
 bool absent()
 {
     const char *value = std::getenv("KESTRIN_SIM_ABSENT");
-    return value && std::strcmp(value, "1") == 0;
+    if (value && std::strcmp(value, "1") == 0)
+        return true;
+    const char *presence = std::getenv("KESTRIN_SIM_PRESENT_FILE");
+    return presence && *presence && access(presence, F_OK) != 0;
 }
 
 std::FILE *logFile()
@@ -66,11 +77,25 @@ std::FILE *logFile()
 
 void logLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+bool logTimes()
+{
+    static const bool times = [] {
+        const char *value = std::getenv("KESTRIN_SIM_LOG_TIMES");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    return times;
+}
+
 void logLine(const char *format, ...)
 {
     std::FILE *file = logFile();
     if (!file)
         return;
+    if (logTimes()) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(file, "%lld.%06ld ", static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
+    }
     va_list args;
     va_start(args, format);
     std::vfprintf(file, format, args);
@@ -157,6 +182,7 @@ struct hid_device_
     std::size_t nextSlot = 0;          // the first slot not yet played
     std::deque<Report> queue;
     bool nonblocking = false;
+    bool unplugged = false;            // once unplugged, this handle never reads again
     std::vector<unsigned char> feature = std::vector<unsigned char>(FeatureReportSize, 0);
     const wchar_t *error = L"Success";
     hid_device_info *info = nullptr;
@@ -202,6 +228,11 @@ struct hid_device_
     int take(unsigned char *data, std::size_t length, bool &retry)
     {
         retry = false;
+        if (unplugged || absent()) {
+            unplugged = true;
+            error = L"simulated sensor unplugged";
+            return -1;
+        }
         const std::size_t now = currentSlot();
         catchUp(now);
         if (script.slot(now).kind == simscript::Line::Error) {

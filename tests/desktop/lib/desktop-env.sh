@@ -588,6 +588,9 @@ tray_menu_window() { app_window_of_type _NET_WM_WINDOW_TYPE_POPUP_MENU; }
 # the menu's window.
 tray_menu_open() {
     local icon i
+    # A window of the app that comes or goes during the search (a popup, a
+    # tray message) can make one search miss the icon: look again.
+    wait_for "$DT_TIMEOUT" "the app's tray icon inside trayer" tray_icon_window
     icon=$(tray_icon_window) || fail "no tray icon of the app inside trayer"
     click_window_centre "$icon" 3
     # Once a menu entry has been picked with the keyboard, Qt lets the next
@@ -772,7 +775,10 @@ tray_registered() {
 tray_activate() {
     if [[ $DT_DESKTOP == openbox ]]; then
         local icon
-        icon=$(tray_icon_window) || fail "no tray icon of the app inside trayer"
+        # A window of the app that comes or goes during the search (a popup, a
+    # tray message) can make one search miss the icon: look again.
+    wait_for "$DT_TIMEOUT" "the app's tray icon inside trayer" tray_icon_window
+    icon=$(tray_icon_window) || fail "no tray icon of the app inside trayer"
         click_window_centre "$icon" 1
     else
         local item

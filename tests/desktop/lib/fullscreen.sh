@@ -5,6 +5,8 @@
 #   fullscreen_xev [GEOMETRY]   starts xev (at GEOMETRY, an X geometry such as
 #                               400x300+2000+100, which picks its monitor), makes
 #                               it full screen and active; sets FULLSCREEN_WIN
+#   wait_tray_balloon           waits (60 s) for Qt's tray message balloon, failing
+#                               should a popup show meanwhile; sets BALLOON_WIN
 
 is_fullscreen() { [[ $(prop "$1" _NET_WM_STATE) == *_NET_WM_STATE_FULLSCREEN* ]]; }
 
@@ -19,4 +21,15 @@ fullscreen_xev() {
     xdotool windowactivate "$FULLSCREEN_WIN"
     wait_for "$DT_TIMEOUT" "xev to be full screen (_NET_WM_STATE_FULLSCREEN)" is_fullscreen "$FULLSCREEN_WIN"
     wait_for "$DT_TIMEOUT" "the full-screen xev window to be activated" is_active "$FULLSCREEN_WIN"
+}
+
+wait_tray_balloon() {
+    BALLOON_WIN=
+    local deadline=$((SECONDS + 60))
+    until [[ -n "$BALLOON_WIN" ]]; do
+        popup_window >/dev/null && fail "a popup showed while a full-screen window was in front"
+        BALLOON_WIN=$(app_window_of_type _NET_WM_WINDOW_TYPE_TOOLTIP) || BALLOON_WIN=
+        ((SECONDS < deadline)) || fail "timed out waiting for the tray message (a _NET_WM_WINDOW_TYPE_TOOLTIP window)"
+        sleep 0.1
+    done
 }

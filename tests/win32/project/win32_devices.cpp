@@ -8,7 +8,9 @@
 #include <initguid.h>
 #include <usbiodef.h>
 
+#include <cstddef>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "platform/devicemessage.h"
@@ -78,10 +80,7 @@ std::vector<DeviceAction> actions;
 
 LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    std::uint32_t deviceType = 0;
-    if (message == WM_DEVICECHANGE && wParam == DBT_DEVICEARRIVAL && lParam)
-        deviceType = reinterpret_cast<const DEV_BROADCAST_HDR *>(lParam)->dbch_devicetype;
-    const DeviceAction action = classifyWindowMessage(message, wParam, deviceType);
+    const DeviceAction action = win32DeviceMessageAction(message, wParam, lParam);
     if (message == WM_PAINT || message == WM_DEVICECHANGE || message >= WM_USER)
         actions.push_back(action);
     if (message == WM_PAINT) {
@@ -107,6 +106,31 @@ const char *actionName(DeviceAction action)
     }
     return "?";
 }
+
+// A DEV_BROADCAST_DEVICEINTERFACE_W of the USB device class with the
+// given name, sized as Windows sizes it.
+class InterfaceRecord
+{
+public:
+    explicit InterfaceRecord(const wchar_t *name)
+    {
+        const std::size_t length = std::wcslen(name);
+        const std::size_t size = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (length + 1) * sizeof(wchar_t);
+        bytes.assign(size < sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) ? sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) : size, 0);
+        DEV_BROADCAST_DEVICEINTERFACE_W *record = header();
+        record->dbcc_size = DWORD(size);
+        record->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        record->dbcc_classguid = GUID_DEVINTERFACE_USB_DEVICE;
+        std::memcpy(record->dbcc_name, name, (length + 1) * sizeof(wchar_t));
+    }
+    DEV_BROADCAST_DEVICEINTERFACE_W *header() const
+    {
+        return reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W *>(const_cast<unsigned char *>(bytes.data()));
+    }
+
+private:
+    std::vector<unsigned char> bytes;
+};
 
 // One message sent to the window, and what it must come to.
 void expectAction(HWND window, const char *name, UINT message, WPARAM wParam, const void *header, DeviceAction expected)
@@ -164,10 +188,14 @@ int main()
     wintest::check(painted, "WM_PAINT: paint");
 
     // The device-change messages, with the headers Windows sends.
-    DEV_BROADCAST_DEVICEINTERFACE_W usbInterface = {};
-    usbInterface.dbcc_size = sizeof usbInterface;
-    usbInterface.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    usbInterface.dbcc_classguid = GUID_DEVINTERFACE_USB_DEVICE;
+    // Interface records carry the device's name after the fixed part, as
+    // Windows sends them.
+    const InterfaceRecord sensor(L"\\\\?\\USB#VID_2047&PID_0301#0001#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
+    const InterfaceRecord mouse(L"\\\\?\\USB#VID_046D&PID_C077#5&2&0#{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
+    const InterfaceRecord unnamed(L"");
+    // A record whose size ends inside the name: what lies beyond is not read.
+    InterfaceRecord cut(L"\\\\?\\USB#VID_2047&PID_0301#0001");
+    cut.header()->dbcc_size = DWORD(offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + 10 * sizeof(wchar_t));
     DEV_BROADCAST_VOLUME volume = {};
     volume.dbcv_size = sizeof volume;
     volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
@@ -181,17 +209,22 @@ int main()
 
     expectAction(window, "paint message with parameters", WM_PAINT, DBT_DEVICEARRIVAL, nullptr, DeviceAction::Paint);
     expectAction(window, "device nodes changed", WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, nullptr, DeviceAction::Change);
-    expectAction(window, "arrival of a device interface", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, &usbInterface, DeviceAction::Arrival);
+    expectAction(window, "arrival of the sensor", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, sensor.header(), DeviceAction::Arrival);
+    expectAction(window, "arrival of another device", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, mouse.header(), DeviceAction::None);
+    expectAction(window, "arrival of an unnamed interface", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, unnamed.header(), DeviceAction::None);
+    expectAction(window, "arrival of a name cut by its record", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, cut.header(), DeviceAction::None);
     expectAction(window, "arrival of a volume", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, &volume, DeviceAction::None);
     expectAction(window, "arrival of a port", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, &port, DeviceAction::None);
     expectAction(window, "arrival of a handle", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, &deviceHandle, DeviceAction::None);
-    expectAction(window, "removal of a device interface", WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, &usbInterface, DeviceAction::Removal);
-    expectAction(window, "removal of a volume", WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, &volume, DeviceAction::Removal);
-    expectAction(window, "query remove", WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, &usbInterface, DeviceAction::Unknown);
-    expectAction(window, "remove pending", WM_DEVICECHANGE, DBT_DEVICEREMOVEPENDING, &usbInterface, DeviceAction::Unknown);
+    expectAction(window, "removal of the sensor", WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, sensor.header(), DeviceAction::Removal);
+    expectAction(window, "removal of another device", WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, mouse.header(), DeviceAction::None);
+    expectAction(window, "removal of a volume", WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, &volume, DeviceAction::None);
+    expectAction(window, "removal without a record", WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, nullptr, DeviceAction::None);
+    expectAction(window, "query remove", WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, sensor.header(), DeviceAction::Unknown);
+    expectAction(window, "remove pending", WM_DEVICECHANGE, DBT_DEVICEREMOVEPENDING, sensor.header(), DeviceAction::Unknown);
     expectAction(window, "configuration changed", WM_DEVICECHANGE, DBT_CONFIGCHANGED, nullptr, DeviceAction::Unknown);
     expectAction(window, "custom event", WM_DEVICECHANGE, DBT_CUSTOMEVENT, &deviceHandle, DeviceAction::Unknown);
-    expectAction(window, "another message", WM_USER + 1, DBT_DEVICEARRIVAL, &usbInterface, DeviceAction::None);
+    expectAction(window, "another message", WM_USER + 1, DBT_DEVICEARRIVAL, sensor.header(), DeviceAction::None);
 
     DestroyWindow(window);
     return wintest::result();

@@ -1,0 +1,146 @@
+#include "traystatus.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+#include "alerts/desktopnotifier.h"
+#include "app/constants.h"
+
+namespace {
+
+constexpr int iconSize = 128;
+
+QImage greyed(const QImage &image)
+{
+    QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const QRgb p = line[x];
+            // Lightened a little, so a grey eye reads as "off" on dark
+            // panels too.
+            const int g = 64 + qGray(p) / 2;
+            line[x] = qRgba(g, g, g, qAlpha(p));
+        }
+    }
+    return grey;
+}
+
+QIcon drawIcon(GuardState state)
+{
+    QImage image = QImage(appIconPath)
+                       .scaled(iconSize, iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (state == GuardState::AlertsOff || state == GuardState::NoSensor)
+        image = greyed(image);
+    const QColor red(220, 30, 30);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (state == GuardState::NoSensor) {
+        // Struck out from corner to corner.
+        painter.setPen(QPen(red, iconSize / 8.0, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(iconSize * 0.15, iconSize * 0.15), QPointF(iconSize * 0.85, iconSize * 0.85));
+    } else if (state == GuardState::SensorFailing) {
+        // A red disc with a white bar in the lower right corner.
+        const QRectF disc(iconSize * 0.5, iconSize * 0.5, iconSize * 0.5, iconSize * 0.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(red);
+        painter.drawEllipse(disc);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(disc.center().x() - iconSize * 0.04, disc.top() + iconSize * 0.1, iconSize * 0.08,
+                                iconSize * 0.18));
+        painter.drawEllipse(QPointF(disc.center().x(), disc.bottom() - iconSize * 0.11), iconSize * 0.045,
+                            iconSize * 0.045);
+    }
+    painter.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
+
+QString composeToolTip(const QString &title, const QStringList &lines)
+{
+    QStringList all{title};
+    all += lines;
+    return all.join(QLatin1Char('\n'));
+}
+
+TrayStatus::TrayStatus(QSystemTrayIcon *t)
+    : QObject(t)
+    , tray(t)
+    , notifier(new DesktopNotifier(this))
+{
+    notifier->setTrayIcon(tray);
+}
+
+void TrayStatus::notify(const QString &text, bool urgent)
+{
+    constexpr int shownMs = 8000;
+    notifier->notify(QStringLiteral("Talvo Kestrin"), text,
+                     urgent ? DesktopNotifier::Critical : DesktopNotifier::Normal, urgent ? 0 : shownMs);
+}
+
+QIcon TrayStatus::iconFor(GuardState state)
+{
+    // Made once per state, on first use.
+    static QMap<GuardState, QIcon> icons;
+    auto found = icons.find(state);
+    if (found == icons.end())
+        found = icons.insert(state, state == GuardState::Guarding ? QIcon(appIconPath) : drawIcon(state));
+    return *found;
+}
+
+void TrayStatus::setLine(int rank, const QString &text)
+{
+    if (text.isEmpty())
+        lines.remove(rank);
+    else
+        lines.insert(rank, text);
+    const QString tip = toolTip();
+    if (tray->toolTip() != tip)
+        tray->setToolTip(tip);
+}
+
+QString TrayStatus::toolTip() const
+{
+    return composeToolTip(appTitle, lines.values());
+}
+
+void TrayStatus::applyIcon()
+{
+    const bool sensorTrouble = guardKnown && !GuardWatch::hasSensor(guardState);
+    tray->setIcon(paused && !sensorTrouble ? pausedIcon : iconFor(guardState));
+}
+
+void TrayStatus::showPaused(bool isPaused, const QIcon &icon)
+{
+    paused = isPaused;
+    pausedIcon = icon;
+    applyIcon();
+}
+
+void TrayStatus::showGuardState(GuardState state, const QString &sensor)
+{
+    guardKnown = true;
+    guardState = state;
+    applyIcon();
+    const QString name = guardStateName(state);
+    setLine(GuardLine, sensor.isEmpty() || state == GuardState::NoSensor ? name : name + QStringLiteral(": ") + sensor);
+}
+
+void TrayStatus::tellSensorLost(GuardState state)
+{
+    notify(state == GuardState::SensorFailing
+               ? QStringLiteral("The Kestrin sensor sends nothing: not guarding until it does.")
+               : QStringLiteral("The Kestrin sensor is gone: not guarding until it is back."),
+           true);
+}
+
+void TrayStatus::tellSensorBack(GuardState state)
+{
+    notify(state == GuardState::Guarding ? QStringLiteral("The Kestrin sensor is back: guarding again.")
+                                         : QStringLiteral("The Kestrin sensor is back; alerts are off."),
+           false);
+}

@@ -1,0 +1,68 @@
+#include "guardwatch.h"
+
+#include "app/logging.h"
+
+QString guardStateName(GuardState state)
+{
+    switch (state) {
+    case GuardState::Guarding:
+        return QStringLiteral("Guarding");
+    case GuardState::AlertsOff:
+        return QStringLiteral("Alerts off");
+    case GuardState::NoSensor:
+        return QStringLiteral("No sensor");
+    case GuardState::SensorFailing:
+        return QStringLiteral("Sensor failing");
+    }
+    return QString();
+}
+
+GuardWatch::GuardWatch(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool GuardWatch::hasSensor(GuardState state)
+{
+    return state == GuardState::Guarding || state == GuardState::AlertsOff;
+}
+
+void GuardWatch::deviceReplaced(qint64 nowMs)
+{
+    lastSampleMs = nowMs;
+    // The state may stay what it was, but the sensor named with it changed.
+    announce = true;
+}
+
+void GuardWatch::observe(LinkState link, bool sampleRead, bool alertsOn, qint64 nowMs)
+{
+    // A link that has just become Connected gets its first second.
+    if (sampleRead || (link == LinkState::Connected && lastLink != LinkState::Connected))
+        lastSampleMs = nowMs;
+    lastLink = link;
+
+    GuardState next;
+    if (link != LinkState::Connected)
+        next = GuardState::NoSensor;
+    else if (nowMs - lastSampleMs > FailingAfterMs)
+        next = GuardState::SensorFailing;
+    else
+        next = alertsOn ? GuardState::Guarding : GuardState::AlertsOff;
+
+    if (started && next == current && !announce)
+        return;
+    announce = false;
+    const bool first = !started;
+    const GuardState before = current;
+    started = true;
+    current = next;
+    if (first || next != before)
+        qCDebug(lcSensor).noquote() << "Guard state:" << guardStateName(next);
+    emit stateChanged(next);
+    if (first)
+        return;
+    if (hasSensor(before) && !hasSensor(next))
+        emit sensorLost(next);
+    else if (!hasSensor(before) && hasSensor(next))
+        emit sensorBack(next);
+}
