@@ -79,19 +79,19 @@ void MainWindow::saveSettings()
     if (file.open(QIODevice::ReadWrite))
         qCDebug(lcPanel) << "image file opened!";
     else
-        qCDebug(lcPanel) << "image file open fail";
+        qCWarning(lcPanel) << "image file open fail";
 
     if (popup->scaledPixmap.save(path, "PNG", 100))
         qCDebug(lcPanel) << "QPixmap saved";
     else
-        qCDebug(lcPanel) << "QPixmap save FAIL";
+        qCWarning(lcPanel) << "QPixmap save FAIL";
 
     SettingsKeeper *s = settingsKeeper;
     for (const SettingsKeeper::Setting &setting : SettingsKeeper::settings)
         setting.setField(*s, panelWidget(this, setting)->property(setting.property));
 
     if (s->writeValues() != 0) {
-        qCDebug(lcPanel) << "Settings save fail";
+        qCWarning(lcPanel) << "Settings save fail";
         showSaveFailure(this, s->fileName(), s->writeFailure());
     }
 

@@ -54,11 +54,11 @@ void setAsideUnreadable()
         // rename(2) itself: QFile::rename falls back to copying, which
         // would open (and block on) a FIFO.
         if (::rename(path.constData(), asidePath.constData()) != 0) {
-            qCDebug(lcPanel).noquote() << "unreadable settings file set aside fail:" << file
+            qCWarning(lcPanel).noquote() << "unreadable settings file set aside fail:" << file
                                        << std::strerror(errno);
             continue;
         }
-        qCDebug(lcPanel).noquote() << "unreadable settings file set aside in:" << aside;
+        qCWarning(lcPanel).noquote() << "unreadable settings file set aside in:" << aside;
     }
 }
 
@@ -138,14 +138,14 @@ QString repairedStore()
 
     const QString file = probe.fileName();
     const QString copy = file + QLatin1String(SettingsKeeper::damagedSuffix);
-    qCDebug(lcPanel).noquote() << "settings file damaged:" << file;
+    qCWarning(lcPanel).noquote() << "settings file damaged:" << file;
     QFile::remove(copy);
     if (!QFile::copy(file, copy)) {
         // Without a copy the file is left exactly as it is.
-        qCDebug(lcPanel).noquote() << "damaged settings copy fail:" << copy;
+        qCWarning(lcPanel).noquote() << "damaged settings copy fail:" << copy;
         return organisation;
     }
-    qCDebug(lcPanel).noquote() << "damaged settings kept in:" << copy;
+    qCWarning(lcPanel).noquote() << "damaged settings kept in:" << copy;
 
     QVariantMap readable;
     for (const QString &key : keys) {
@@ -235,7 +235,7 @@ int SettingsKeeper::writeValues()
 {
     failure.clear();
     if (!isWritable()) {
-        qCDebug(lcPanel) << "writecheck fail";
+        qCWarning(lcPanel) << "writecheck fail";
         failure = writeFailureReason(fileName());
         return 1;
     }
@@ -258,7 +258,7 @@ int SettingsKeeper::writeValues()
     if (outcome == QSettings::NoError && before == QSettings::NoError)
         outcome = status();
     if (outcome != QSettings::NoError) {
-        qCDebug(lcPanel) << "settings sync fail:" << outcome;
+        qCWarning(lcPanel) << "settings sync fail:" << outcome;
         failure = writeFailureReason(fileName());
         return 1;
     }
@@ -266,7 +266,7 @@ int SettingsKeeper::writeValues()
     // The save counts once the file and its folder entry are on the disk.
     if (!syncToDisk(fileName())) {
         failure = QString::fromLocal8Bit(std::strerror(errno));
-        qCDebug(lcPanel).noquote() << "settings disk sync fail:" << failure;
+        qCWarning(lcPanel).noquote() << "settings disk sync fail:" << failure;
         return 1;
     }
 #endif
