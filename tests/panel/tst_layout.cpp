@@ -214,7 +214,7 @@ private slots:
         row("USBoutraw", ui.USBoutraw, "QLCDNumber", ui.tab_2, {115, 80, 64, 23});
         row("label_4", ui.label_4, "QLabel", ui.tab_2, {20, 75, 101, 31});
         row("customPlot", ui.customPlot, "QCustomPlot", ui.tab_2, {280, 10, 231, 391});
-        row("PauseLabel", ui.PauseLabel, "QLabel", ui.customPlot, {70, 0, 121, 16});
+        row("PauseLabel", ui.PauseLabel, "QLabel", ui.customPlot, {70, 0, 130, 16});
         row("label_13", ui.label_13, "QLabel", ui.tab_2, {20, 115, 101, 31});
         row("FilterOut", ui.FilterOut, "QLCDNumber", ui.tab_2, {115, 120, 64, 23});
         row("ApplyButton_2", ui.ApplyButton_2, "QPushButton", ui.tab_2, {10, 330, 171, 31});

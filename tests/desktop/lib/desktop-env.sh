@@ -410,11 +410,16 @@ app_wait_exit() {
 }
 
 # app_window [SECONDS]: waits until the panel window is mapped and prints its id.
+# (A search ends with an X error when some window goes while it looks:
+# it is then tried again.)
 app_window() {
     local seconds=${1:-$DT_TIMEOUT}
-    wait_for "$seconds" "a mapped window named \"$APP_TITLE\"" \
-        xdotool search --onlyvisible --name "^$APP_TITLE\$"
-    xdotool search --onlyvisible --name "^$APP_TITLE\$" | head -n 1
+    wait_for "$seconds" "a mapped window named \"$APP_TITLE\"" dt_find_app_window
+    echo "$DT_APP_WIN"
+}
+dt_find_app_window() {
+    DT_APP_WIN=$(xdotool search --onlyvisible --name "^$APP_TITLE\$" 2>/dev/null | head -n 1) || return 1
+    [[ -n "$DT_APP_WIN" ]]
 }
 
 # The app's top-level windows by name, mapped or not.
