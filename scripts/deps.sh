@@ -5,7 +5,8 @@
 #            Plasma (X11) desktops, PulseAudio, X tools, a private session bus
 #            (dbus-daemon, dbus-monitor, gdbus); dpkg-dev for the package test
 #            (dpkg-shlibdeps); the Wayland desktops (GNOME Shell with the
-#            AppIndicator extension, XWayland, Qt's Wayland platform)
+#            AppIndicator extension, Plasma on kwin_wayland, XWayland, Qt's
+#            Wayland platform)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
 #   wine     Wine (64-bit), which runs the Windows test programs
 #   package  the checkers of the Debian package: lintian, desktop-file-validate
@@ -31,7 +32,8 @@ declare -A packages=(
             dbus-daemon dbus-bin libglib2.0-bin x11-xserver-utils
             xfwm4 xfce4-panel xfce4-notifyd xfce4-settings thunar
             kwin-x11 plasma-workspace plasma-desktop
-            gnome-shell gnome-shell-extension-appindicator gjs xwayland qtwayland5 util-linux"
+            gnome-shell gnome-shell-extension-appindicator gjs xwayland qtwayland5 util-linux
+            kwin-wayland python3-gi gir1.2-glib-2.0"
     [windows]="g++-mingw-w64-x86-64"
     [wine]="wine64 wine"
     [package]="dpkg-dev lintian desktop-file-utils"

@@ -37,8 +37,13 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("KESTRIN_HOOKLIB_FILE"))
             hookLibrary.setFileName(qEnvironmentVariable("KESTRIN_HOOKLIB_FILE"));
         QVERIFY2(QDir::isAbsolutePath(hookLibrary.fileName()), qPrintable(hookLibrary.fileName()));
-        if (!qEnvironmentVariableIsEmpty("KESTRIN_HOOK_MARK"))
-            QFile::remove(qEnvironmentVariable("KESTRIN_HOOK_MARK"));
+        if (!qEnvironmentVariableIsEmpty("KESTRIN_HOOK_MARK")) {
+            // The library's constructor only appends to the mark: its folder
+            // must be there in a fresh build too.
+            const QString mark = qEnvironmentVariable("KESTRIN_HOOK_MARK");
+            QVERIFY(QDir().mkpath(QFileInfo(mark).path()));
+            QFile::remove(mark);
+        }
     }
 
     void constructorResolvesAndReports()

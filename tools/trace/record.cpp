@@ -50,6 +50,9 @@ void catchSignals()
     sigaction(SIGUSR1, &action, nullptr);
     // A reader that went away shows as a failed write.
     signal(SIGPIPE, SIG_IGN);
+    // Started in the background of a terminal, a read of it fails instead
+    // of stopping the recording; marks then come by SIGUSR1 only.
+    signal(SIGTTIN, SIG_IGN);
 }
 
 constexpr qint64 TickMs = 10;

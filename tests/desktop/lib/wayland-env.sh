@@ -32,10 +32,10 @@ wl_keep_logs() {
 trap 'wl_rc=$?; wl_keep_logs; (exit $wl_rc); dt_cleanup' EXIT
 
 # The user the session runs as: the caller, or a throwaway one for root.
+WL_AS=()
 wl_prepare_user() {
     if [[ $(id -u) -ne 0 ]]; then
         WL_USER=$(id -un)
-        WL_AS=()
         return
     fi
     command -v setpriv >/dev/null || fail "setpriv is missing (util-linux)"
@@ -50,104 +50,40 @@ wl_prepare_user() {
     WL_AS=(setpriv --reuid="$WL_USER" --regid="$(id -g "$WL_USER")" --init-groups --)
 }
 
-# The session's environment, the only one its processes see.
-WL_ENV=()
-wl_env_set() {
-    local pair name
-    for pair in "$@"; do
-        name=${pair%%=*}
-        local i kept=()
-        for i in "${WL_ENV[@]}"; do [[ ${i%%=*} == "$name" ]] || kept+=("$i"); done
-        WL_ENV=("${kept[@]}" "$pair")
-    done
+# wl_as COMMAND...: runs a program as the session's user. The session's
+# variables are exported in this shell, so its programs see them.
+wl_as() {
+    if ((${#WL_AS[@]})); then "${WL_AS[@]}" "$@"; else command "$@"; fi
 }
 
-# wl_as COMMAND...: runs a command as the session's user, in its environment.
-wl_as() { "${WL_AS[@]}" env -i "${WL_ENV[@]}" "$@"; }
+# Everything the harness starts belongs to the session: dt_spawn (and so
+# the bus, monitor and app helpers of desktop-env.sh) runs it as the
+# session's user, and the bus tools those helpers call do too.
+eval "$(declare -f dt_spawn | sed '1s/^dt_spawn/dt_spawn_as_caller/')"
+dt_spawn() { dt_spawn_as_caller "$1" "${WL_AS[@]}" "${@:2}"; }
+gdbus() { wl_as gdbus "$@"; }
 
-# wl_spawn LOG COMMAND...: like dt_spawn, as the session's user.
-wl_spawn() {
-    local log=$1
-    shift
-    dt_spawn "$log" "${WL_AS[@]}" env -i "${WL_ENV[@]}" "$@"
+# A failure also names what the desktop showed at that moment.
+eval "$(declare -f fail | sed '1s/^fail/wl_fail_plain/')"
+fail() {
+    if [[ -n "$WL_DESKTOP" && -z "${WL_FAILING:-}" ]]; then
+        WL_FAILING=1
+        echo "  the app's windows (title x y w h above focused shown): $(wl_windows 2>/dev/null | tr '\n' ';')" >&2
+        echo "  focus: $(wl_focus_title 2>/dev/null) (pid $(wl_focus_pid 2>/dev/null))" >&2
+        [[ -z "${DISPLAY:-}" ]] || echo "  X active window: $(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null)" >&2
+    fi
+    wl_fail_plain "$@"
 }
+gsettings() { wl_as gsettings "$@"; }
 
-# Files the session writes (logs, captures) go below WL_DIR, owned by it.
+# Folders the session writes to (logs, captures) belong to its user.
 wl_mkdir() {
     mkdir -p "$@"
-    [[ -z "${WL_AS[*]}" ]] || chown "$WL_USER" "$@"
+    [[ -z "${WL_USER:-}" || $(id -u) -ne 0 ]] || chown "$WL_USER" "$@"
 }
 
-# wl_bus CONFIG-ARGS...: starts a dbus-daemon as the user and prints its address.
-wl_bus() {
-    local out
-    out=$(wl_as dbus-daemon "$@" --fork --print-address=1 --print-pid=1 --nopidfile) ||
-        fail "dbus-daemon $* did not start"
-    local address pid
-    address=$(sed -n 1p <<<"$out")
-    pid=$(sed -n 2p <<<"$out")
-    [[ -n "$address" && -n "$pid" ]] || fail "dbus-daemon $* printed no address: $out"
-    # It runs in a session of its own, with the services it starts.
-    echo "$pid" >>"$DT_GROUPS"
-    echo "$address"
-}
-
-wl_start_buses() {
-    # A private system bus: gnome-shell and KWin ask logind and friends
-    # there, and crash without any system bus at all.
-    cat >"$WL_DIR/system-bus.conf" <<'EOF'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-EOF
-    chmod 644 "$WL_DIR/system-bus.conf"
-    wl_env_set "DBUS_SYSTEM_BUS_ADDRESS=$(wl_bus --config-file="$WL_DIR/system-bus.conf")"
-    # Services the session bus starts on demand inherit its environment:
-    # it is started with the session's folders and variables in place.
-    wl_env_set "DBUS_SESSION_BUS_ADDRESS=$(wl_bus --session)"
-}
-
-# wl_call DEST PATH METHOD ARGS...: a session-bus method call with gdbus.
-wl_call() {
-    local dest=$1 path=$2 method=$3
-    shift 3
-    wl_as gdbus call --session --timeout 10 --dest "$dest" --object-path "$path" --method "$method" "$@"
-}
-
-# gdbus reads its arguments as GVariant text: a string goes in quoted.
-wl_gvariant_string() {
-    local s=${1//\\/\\\\}
-    s=${s//\'/\\\'}
-    printf "'%s'" "$s"
-}
-
-wl_name_owned() {
-    [[ $(wl_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null) == "(true,)" ]]
-}
-
-wl_tray_host_ready() {
-    [[ $(wl_call org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
-        org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered 2>/dev/null) == "(<true>,)" ]]
-}
-
-# The StatusNotifierItems the watcher knows, as gdbus prints them.
-wl_tray_items() {
-    wl_call org.kde.StatusNotifierWatcher /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
-        org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null
-}
-
-# Is an item of the app registered? Qt names it org.kde.StatusNotifierItem-PID-N.
-wl_app_tray_registered() { [[ $(wl_tray_items) == *"StatusNotifierItem-$(wl_app_pid)-"* ]]; }
+# Is an item of the app registered with the StatusNotifierWatcher?
+wl_app_tray_registered() { dt_sni_item_of "$APP_PID" >/dev/null; }
 
 wl_common_prepare() {
     local tool
@@ -161,36 +97,41 @@ wl_common_prepare() {
     wl_mkdir "$WL_DIR" "$WL_DIR/home" "$WL_DIR/config" "$WL_DIR/data" "$WL_DIR/cache" "$WL_DIR/run" \
         "$WL_DIR/shots"
     chmod 700 "$WL_DIR/run"
-    wl_env_set "PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin" \
-        "LANG=C.UTF-8" "HOME=$WL_DIR/home" "USER=$WL_USER" "LOGNAME=$WL_USER" \
-        "XDG_CONFIG_HOME=$WL_DIR/config" "XDG_DATA_HOME=$WL_DIR/data" "XDG_CACHE_HOME=$WL_DIR/cache" \
-        "XDG_RUNTIME_DIR=$WL_DIR/run" "XDG_SESSION_TYPE=wayland" "NO_AT_BRIDGE=1"
-    # The app's own settings and data folders, written by the session's user.
-    wl_mkdir "$APP_HOME" "$APP_CONFIG" "$APP_DATA"
-    WL_BUILD=$DT_BINARY_DIR
-    WL_RUNNER=$DT_SOURCE_DIR/scripts/run-simulated.sh
-    if ! wl_as test -x "$KESTRIN_BIN" -a -r "$DT_BINARY_DIR/libkestrin-simsensor.so" -a -r "$WL_RUNNER"; then
-        # A build the user cannot reach (a checkout in root's home): a copy.
-        WL_BUILD=$WL_DIR/build
-        wl_mkdir "$WL_BUILD" "$WL_BUILD/scripts"
-        cp "$KESTRIN_BIN" "$DT_BINARY_DIR/libkestrin-simsensor.so" "$WL_BUILD/"
-        cp "$WL_RUNNER" "$WL_BUILD/scripts/"
-        WL_RUNNER=$WL_BUILD/scripts/run-simulated.sh
-        chmod -R a+rX "$WL_BUILD"
+    export HOME=$WL_DIR/home USER=$WL_USER LOGNAME=$WL_USER XDG_CONFIG_HOME=$WL_DIR/config \
+        XDG_DATA_HOME=$WL_DIR/data XDG_CACHE_HOME=$WL_DIR/cache XDG_RUNTIME_DIR=$WL_DIR/run \
+        XDG_SESSION_TYPE=wayland NO_AT_BRIDGE=1
+    unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
+    # The app's own settings, data and runtime folders, its user's.
+    wl_mkdir "$APP_HOME" "$APP_CONFIG" "$APP_DATA" "$APP_RUNTIME"
+    if ! wl_as test -x "$KESTRIN_BIN" -a -r "$DT_BINARY_DIR/libkestrin-simsensor.so" \
+        -a -r "$DT_SOURCE_DIR/scripts/run-simulated.sh"; then
+        # A checkout the user cannot reach (in root's home): the app, the
+        # simulated sensor and the runner, copied where it can.
+        local copy=$WL_DIR/copy
+        mkdir -p "$copy/build" "$copy/source/scripts"
+        cp "$KESTRIN_BIN" "$DT_BINARY_DIR/libkestrin-simsensor.so" "$copy/build/"
+        cp "$DT_SOURCE_DIR/scripts/run-simulated.sh" "$copy/source/scripts/"
+        cp -r "$DT_SOURCE_DIR/resources" "$copy/source/"
+        chmod -R a+rX "$copy"
+        DT_BINARY_DIR=$copy/build
+        DT_SOURCE_DIR=$copy/source
     fi
+    dt_system_bus_start
+    # Services the session bus starts on demand inherit its environment:
+    # the session's folders and variables are in place by now.
+    dt_session_bus_start
 }
 
 # ---------------------------------------------------------------- GNOME
 
 WL_GNOME_LOOK=kestrin-look@tests.kestrin
 wl_start_gnome() {
-    wl_common_prepare gnome-shell gsettings Xwayland
     [[ -d /usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com ]] || {
         echo "SKIP: the AppIndicator extension is not installed; 'scripts/deps.sh test' installs it" >&2
         exit 77
     }
-    wl_env_set "XDG_CURRENT_DESKTOP=GNOME" "XDG_SESSION_DESKTOP=gnome"
-    wl_start_buses
+    export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome
+    wl_common_prepare gnome-shell gsettings Xwayland
     # A test desktop only: an extension that opens the shell's Eval and
     # Screenshot interfaces to ordinary clients, so a test can look inside.
     local ext=$WL_DIR/data/gnome-shell/extensions/$WL_GNOME_LOOK
@@ -204,21 +145,23 @@ function enable() { global.context.unsafe_mode = true; }
 function disable() {}
 EOF
     chmod 644 "$ext"/*
-    wl_as gsettings set org.gnome.shell enabled-extensions \
+    gsettings set org.gnome.shell enabled-extensions \
         "['ubuntu-appindicators@ubuntu.com', '$WL_GNOME_LOOK']" || fail "gsettings could not enable the extensions"
-    wl_as gsettings set org.gnome.shell welcome-dialog-last-shown-version '999'
+    gsettings set org.gnome.shell welcome-dialog-last-shown-version '999'
     WL_COMPOSITOR_LOG=$WL_DIR/gnome-shell.log
-    wl_spawn "$WL_COMPOSITOR_LOG" gnome-shell --headless --wayland --virtual-monitor ${SCREEN_W}x${SCREEN_H} \
+    dt_spawn "$WL_COMPOSITOR_LOG" gnome-shell --headless --wayland --virtual-monitor ${SCREEN_W}x${SCREEN_H} \
         --wayland-display=wayland-kestrin
     WL_COMPOSITOR_PID=$DT_LAST_PID
     wait_for "$DT_TIMEOUT" "gnome-shell to name its X display" grep -aq 'Using public X11 display' "$WL_COMPOSITOR_LOG"
     local display
     display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$WL_COMPOSITOR_LOG" | head -n 1)
     wait_for "$DT_TIMEOUT" "mutter's XWayland cookie" wl_xauth_file
-    wl_env_set "WAYLAND_DISPLAY=wayland-kestrin" "DISPLAY=$display" "XAUTHORITY=$(wl_xauth_file)"
+    # The app keeps a runtime folder of its own: the display by its path.
+    export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-kestrin DISPLAY=$display XAUTHORITY
+    XAUTHORITY=$(wl_xauth_file)
     wait_for "$DT_TIMEOUT" "the shell's Eval interface (the test extension)" wl_gnome_eval_works
-    wait_for "$DT_TIMEOUT" "a StatusNotifier host (the AppIndicator extension)" wl_tray_host_ready
-    wait_for "$DT_TIMEOUT" "gnome-shell to own org.freedesktop.Notifications" wl_name_owned org.freedesktop.Notifications
+    dt_wait_sni_host
+    dt_wait_notification_server gjs
     # The shell starts in the overview; a session shows the desktop.
     wl_eval 'Main.overview.hide(); ""' >/dev/null
     wait_for "$DT_TIMEOUT" "the overview to close" wl_gnome_overview_hidden
@@ -233,11 +176,18 @@ wl_xauth_file() {
     return 1
 }
 
+# gdbus reads its arguments as GVariant text: a string goes in quoted.
+wl_gvariant_string() {
+    local s=${1//\\/\\\\}
+    s=${s//\'/\\\'}
+    printf "'%s'" "$s"
+}
+
 # wl_eval JS: runs JavaScript in the shell; prints its result, a string
 # (use values without quotes or backslashes).
 wl_eval() {
     local out
-    out=$(wl_call org.gnome.Shell /org/gnome/Shell org.gnome.Shell.Eval "$(wl_gvariant_string "$1")" 2>/dev/null) || return 1
+    out=$(dt_bus_call org.gnome.Shell /org/gnome/Shell org.gnome.Shell.Eval "$(wl_gvariant_string "$1")" 2>/dev/null) || return 1
     [[ $out == "(true, "* ]] || return 1
     out=${out#"(true, '"}
     out=${out%"')"}
@@ -250,7 +200,7 @@ wl_gnome_overview_hidden() { [[ $(wl_eval 'String(Main.overview.visible)') == fa
 # The shell's view of the app's windows, one a line:
 # "TITLE-WORD X Y W H above focused" for windows of the app's process.
 wl_gnome_windows() {
-    wl_eval "global.get_window_actors().map(a => a.meta_window).filter(w => w.get_pid() == $(wl_app_pid)).map(w => { const r = w.get_frame_rect(); return [w.get_title().split(' ')[0], r.x, r.y, r.width, r.height, w.is_above(), w.has_focus(), w.showing_on_its_workspace()].join(' '); }).join('|')" |
+    wl_eval "global.get_window_actors().map(a => a.meta_window).filter(w => w.get_pid() == $APP_PID).map(w => { const r = w.get_frame_rect(); return [w.get_title().split(' ')[0], r.x, r.y, r.width, r.height, w.is_above(), w.has_focus(), w.showing_on_its_workspace()].join(' '); }).join('|')" |
         tr '|' '\n'
 }
 
@@ -259,12 +209,13 @@ wl_gnome_workarea() {
 }
 
 wl_gnome_focus_pid() { wl_eval 'String(global.display.focus_window ? global.display.focus_window.get_pid() : 0)'; }
+wl_gnome_focus_title() { wl_eval 'global.display.focus_window ? global.display.focus_window.get_title() : ""'; }
 
 # wl_gnome_screenshot NAME: the whole screen into ARTIFACTS/NAME.png.
 wl_gnome_screenshot() {
     local shot=$WL_DIR/shots/$1.png
     rm -f "$shot"
-    wl_call org.gnome.Shell.Screenshot /org/gnome/Shell/Screenshot org.gnome.Shell.Screenshot.Screenshot \
+    dt_bus_call org.gnome.Shell.Screenshot /org/gnome/Shell/Screenshot org.gnome.Shell.Screenshot.Screenshot \
         false false "$shot" >/dev/null || fail "the shell took no screenshot for $1"
     wait_for "$DT_TIMEOUT" "the screenshot $shot" test -s "$shot"
     cp "$shot" "$ARTIFACTS/$1.png"
@@ -283,36 +234,36 @@ wayland_start() {
     esac
 }
 
-# wl_app_start [VAR=value...]: the app in the session, as its user, with
-# the simulated sensor (absent unless KESTRIN_SIM_SCRIPT=FILE is given).
+# wl_app_start [VAR=value...]: app_start in the session, as its user.
 # Nothing names QT_QPA_PLATFORM: the app chooses.
 wl_app_start() {
-    local sensor=(KESTRIN_SIM_ABSENT=1) arg
-    for arg in "$@"; do
-        [[ $arg == KESTRIN_SIM_SCRIPT=* ]] && sensor=(KESTRIN_SIM_ABSENT=0)
-    done
-    [[ -z "${WL_AS[*]}" ]] || chown -R "$WL_USER" "$APP_HOME"
-    APP_RUNS=$((APP_RUNS + 1))
-    echo "--- run $APP_RUNS" >>"$APP_LOG"
-    wl_spawn "$APP_LOG" env XDG_CONFIG_HOME="$APP_CONFIG" XDG_DATA_HOME="$APP_DATA" \
-        KESTRIN_BUILD_DIR="$WL_BUILD" "${sensor[@]}" "$@" "$WL_RUNNER"
-    APP_PID=$DT_LAST_PID
-    APP_STATUS=
-    dt_log "app started, pid $APP_PID"
+    ((${#WL_AS[@]} == 0)) || chown -R "$WL_USER" "$APP_HOME"
+    app_start "$@"
 }
-
-# The app's own process (the runner execs it; setpriv and env exec too).
-wl_app_pid() { echo "$APP_PID"; }
 
 # wl_log_count TEXT: how many lines of the app's output are exactly TEXT.
 wl_log_count() { grep -acxF -- "$1" "$APP_LOG" || true; }
 
-# Activates the window of the given process through the shell.
-wl_gnome_activate_pid() {
-    wl_eval "const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_pid() == $1); if (w) w.activate(global.get_current_time()); String(!!w)"
+# Activates the window of the given title through the shell.
+wl_gnome_activate_title() {
+    [[ $(wl_eval "const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() == '$1'); if (w) w.activate(global.get_current_time()); String(!!w)") == true ]]
 }
-wl_gnome_fullscreen_pid() {
-    wl_eval "String(global.get_window_actors().map(a => a.meta_window).some(w => w.get_pid() == $1 && w.is_fullscreen()))"
+wl_gnome_fullscreen_title() {
+    wl_eval "String(global.get_window_actors().map(a => a.meta_window).some(w => w.get_title() == '$1' && w.is_fullscreen()))"
+}
+
+# The shell shows the message as a banner over the full-screen window.
+wl_gnome_banner() { wl_eval 'const n = Main.messageTray._notification; n ? n.title + ": " + n.bannerBodyText : "none"'; }
+wl_gnome_banner_is_ours() {
+    # A banner of the shell's own (without a display manager it says the
+    # screen cannot be locked, whenever its start gets round to it) is
+    # dismissed: it would stand in front of the one under test.
+    wl_eval 'const n = Main.messageTray._notification; if (n && n.title != "Talvo Kestrin") n.destroy(); ""' >/dev/null
+    [[ $(wl_gnome_banner) == "Talvo Kestrin: Motion Alert!" ]]
+}
+wl_gnome_banner_check() {
+    wait_for "$DT_TIMEOUT" "the shell to show \"Talvo Kestrin: Motion Alert!\" as a banner (shows: $(wl_gnome_banner))" \
+        wl_gnome_banner_is_ours
 }
 
 # ------------------------------------------------- the checks on both desktops
@@ -322,8 +273,9 @@ wl_windows() { "wl_${WL_DESKTOP}_windows"; }
 wl_workarea() { "wl_${WL_DESKTOP}_workarea"; }
 wl_focus_pid() { "wl_${WL_DESKTOP}_focus_pid"; }
 wl_screenshot() { "wl_${WL_DESKTOP}_screenshot" "$@"; }
-wl_activate_pid() { "wl_${WL_DESKTOP}_activate_pid" "$@"; }
-wl_is_fullscreen_pid() { [[ $("wl_${WL_DESKTOP}_fullscreen_pid" "$1") == true ]]; }
+wl_focus_title() { "wl_${WL_DESKTOP}_focus_title"; }
+wl_activate_title() { "wl_${WL_DESKTOP}_activate_title" "$@"; }
+wl_is_fullscreen_title() { [[ $("wl_${WL_DESKTOP}_fullscreen_title" "$1") == true ]]; }
 
 # The shown popup: the app's window kept above, as "X Y W H".
 wl_popup_geometry() {
@@ -335,7 +287,7 @@ wl_popup_geometry() {
 }
 wl_popup_shown() { wl_popup_geometry >/dev/null; }
 wl_panel_shown() { [[ $(wl_windows) == *Talvo* ]]; }
-wl_focus_is() { [[ $(wl_focus_pid) == "$1" ]]; }
+wl_focus_is() { [[ $(wl_focus_title) == "$1" ]]; }
 
 # wl_blend_ok SHOT BEFORE PICTURE X Y DX DY OPACITY: the screen pixel at
 # (X+DX, Y+DY) is the picture's pixel at (DX, DY) laid over the screen
@@ -370,17 +322,18 @@ wl_check_alerts() {
     # The platform: XWayland, said once.
     local said="Wayland session: running through XWayland (xcb), so the popup keeps its corner, shape, stay-on-top and no-focus"
     wait_for "$DT_TIMEOUT" "the app to say which platform it chose" grep -aqxF "$said" "$APP_LOG"
-    wait_for "$DT_TIMEOUT" "the app's StatusNotifierItem at the watcher (items: $(wl_tray_items))" wl_app_tray_registered
+    wait_for "$DT_TIMEOUT" "the app's StatusNotifierItem at the watcher (items: $(dt_sni_items | tr "\n" " "))" wl_app_tray_registered
 
     # A text client in front, typed into while the popup shows; once the
     # panel is up, which would take the focus when it maps.
     wait_for "$DT_TIMEOUT" "the panel window under the desktop" wl_panel_shown
     wl_mkdir "$WL_DIR/xev"
     local xevlog=$WL_DIR/xev/xev.log
-    wl_spawn "$xevlog" xev -event keyboard
+    dt_spawn "$xevlog" xev -event keyboard
     local xev=$DT_LAST_PID
-    wait_for "$DT_TIMEOUT" "the xev window under the shell" wl_activate_pid "$xev"
-    wait_for "$DT_TIMEOUT" "xev to have the focus" wl_focus_is "$xev"
+    local tester="Event Tester"
+    wait_for "$DT_TIMEOUT" "the xev window under the desktop" wl_activate_title "$tester"
+    wait_for "$DT_TIMEOUT" "xev to have the focus" wl_focus_is "$tester"
 
     # Before the next alert: the screen without the popup.
     wait_for 30 "the popup of an earlier alert to close" not wl_popup_shown
@@ -394,7 +347,7 @@ wl_check_alerts() {
     ((h == ah / 5 && x + w == ax + aw && y + h == ay + ah)) ||
         fail "the popup should sit at the bottom right of the work area $ax $ay $aw $ah with height $((ah / 5)); it is at $geo"
     ((w >= h * 684 / 528 - 2 && w <= h * 684 / 528 + 2)) || fail "the popup's width $w does not follow the picture's shape (height $h)"
-    wl_focus_is "$xev" || fail "the popup took the focus from xev (focus: pid $(wl_focus_pid); the app's windows: $(wl_windows | tr '\n' ';'))"
+    wl_focus_is "$tester" || fail "the popup took the focus from xev (focus: $(wl_focus_title))"
     wl_as xdotool type --delay 20 kestrin
     wl_screenshot wayland-$WL_DESKTOP-popup
     wl_popup_shown || fail "the popup closed before its screenshot"
@@ -410,25 +363,154 @@ wl_check_alerts() {
     for i in k e s t r i n; do
         grep -aq "keysym 0x$(printf '%x' "'$i"), $i" "$xevlog" || fail "xev lost the typed '$i' while the popup showed"
     done
-    wl_focus_is "$xev" || fail "xev lost the focus while the popup showed"
+    wl_focus_is "$tester" || fail "xev lost the focus while the popup showed (focus: $(wl_focus_title))"
 
     # Full screen (an X client): no popup, the message reaches the server.
-    local monitorlog=$WL_DIR/notify.log
-    wl_spawn "$monitorlog" dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'"
-    wait_for "$DT_TIMEOUT" "dbus-monitor to listen" test -s "$monitorlog"
-    wl_as wmctrl -F -r "Event Tester" -b add,fullscreen || fail "wmctrl could not make xev full screen"
-    wait_for "$DT_TIMEOUT" "xev to be full screen" wl_is_fullscreen_pid "$xev"
+    bus_monitor
+    wl_as wmctrl -F -r "$tester" -b add,fullscreen || fail "wmctrl could not make xev full screen"
+    wait_for "$DT_TIMEOUT" "xev to be full screen" wl_is_fullscreen_title "$tester"
     wait_for 30 "the popup of an earlier alert to close" not wl_popup_shown
-    local notified=0 deadline=$((SECONDS + 40))
-    until grep -aq '"Motion Alert!"' "$monitorlog"; do
+    local deadline=$((SECONDS + 40))
+    until [[ -n $(bus_notify_call "Motion Alert!") ]]; do
         wl_popup_shown && fail "a popup showed over the full-screen xev"
         ((SECONDS < deadline)) || fail "no Notify with \"Motion Alert!\" reached the session bus over the full-screen xev"
         sleep 0.2
     done
+    grep -aA1 'string "urgency"' <<<"$(bus_notify_call "Motion Alert!")" | grep -aq 'byte 2' ||
+        fail "the notification over full screen should have urgency 2: $(bus_notify_call "Motion Alert!" | tr '\n' ' ' | cut -c1-600)"
     grep -aqxF 'Full Screen or Maximized Window In Play' "$APP_LOG" ||
         fail "the app should log \"Full Screen or Maximized Window In Play\""
+    "wl_${WL_DESKTOP}_banner_check"
     wl_screenshot wayland-$WL_DESKTOP-fullscreen-message
     app_running || fail "the app ended during the checks"
     (($(wl_log_count "$said") == 1)) || fail "the platform line should be written once, is there $(wl_log_count "$said") times"
     dt_log "Wayland ($WL_DESKTOP) checks passed"
+}
+
+# ---------------------------------------------------------------- Plasma
+
+wl_start_plasma() {
+    export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+    wl_common_prepare kwin_wayland plasmashell kded5 Xwayland
+    local kam=/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
+    [[ -x $kam ]] || fail "kactivitymanagerd is missing ($kam)"
+    # The installed kwin_wayland carries file capabilities, which a
+    # container may refuse to run: a plain copy of our own.
+    wl_mkdir "$WL_DIR/bin"
+    cp /usr/bin/kwin_wayland "$WL_DIR/bin/kwin_wayland"
+    chmod 755 "$WL_DIR/bin/kwin_wayland"
+    # KWin starts this once Wayland and XWayland are up: it tells their names.
+    printf '#!/bin/sh\nenv > "%s.part" && mv "%s.part" "%s"\n' \
+        "$WL_DIR/shots/kwin.env" "$WL_DIR/shots/kwin.env" "$WL_DIR/shots/kwin.env" >"$WL_DIR/bin/tell-env"
+    chmod 755 "$WL_DIR/bin/tell-env"
+    WL_COMPOSITOR_LOG=$WL_DIR/kwin.log
+    # Script output (print) goes to the log with the scripting category on.
+    # KWin hands screenshots only to programs it knows; this one is a test.
+    QT_LOGGING_RULES="kwin_scripting=true" KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 dt_spawn "$WL_COMPOSITOR_LOG" "$WL_DIR/bin/kwin_wayland" --virtual --xwayland \
+        --width $SCREEN_W --height $SCREEN_H --socket wayland-kestrin "$WL_DIR/bin/tell-env"
+    wait_for "$DT_TIMEOUT" "kwin_wayland to start XWayland and its first client" test -s "$WL_DIR/shots/kwin.env"
+    local display xauth
+    display=$(sed -n 's/^DISPLAY=//p' "$WL_DIR/shots/kwin.env")
+    xauth=$(sed -n 's/^XAUTHORITY=//p' "$WL_DIR/shots/kwin.env")
+    [[ -n "$display" ]] || fail "kwin_wayland's clients get no DISPLAY"
+    export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-kestrin DISPLAY=$display
+    [[ -z "$xauth" ]] || export XAUTHORITY=$xauth
+    QT_QPA_PLATFORM=wayland dt_spawn "$WL_DIR/kactivitymanagerd.log" "$kam"
+    QT_QPA_PLATFORM=wayland dt_spawn "$WL_DIR/kded5.log" kded5
+    QT_QPA_PLATFORM=wayland dt_spawn "$WL_DIR/plasmashell.log" plasmashell --no-respawn
+    dt_wait_sni_host
+    dt_wait_notification_server plasmashell
+    # The app records the free area once, at start: the panel's strut first.
+    wait_for "$DT_TIMEOUT" "plasmashell's panel to take its part of the screen (work area: $(wl_plasma_workarea))" \
+        wl_plasma_panel_reserved
+    dt_log "Plasma on kwin_wayland (wayland-kestrin), XWayland on $display"
+}
+
+# wl_kwin JS: runs the body of a JavaScript function in KWin as a script
+# and prints what it returns (";" starts a new line). The script's print
+# reaches KWin's log, between markers of this call.
+wl_kwin() {
+    # Callers run it in a subshell of their own: a tag no other call has.
+    local tag=kestrin${BASHPID}x$(date +%s%N) file id out
+    file=$WL_DIR/shots/$tag.js
+    printf 'print("%s<" + (function () { %s })() + ">%s");\n' "$tag" "$1" "$tag" >"$file"
+    chmod 644 "$file"
+    id=$(dt_bus_call org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript "$file" "$tag" 2>/dev/null |
+        sed -n 's/^(\(-\{0,1\}[0-9]*\),)$/\1/p')
+    [[ -n "$id" && "$id" != -* ]] || return 1
+    # start runs the scripts loaded and not yet running: this one.
+    dt_bus_call org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null 2>&1 || return 1
+    local deadline=$((SECONDS + 10))
+    until out=$(grep -ao "$tag<.*>$tag" "$WL_COMPOSITOR_LOG"); do
+        ((SECONDS < deadline)) || { dt_bus_call org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript "$tag" >/dev/null 2>&1; return 1; }
+        sleep 0.1
+    done
+    dt_bus_call org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript "$tag" >/dev/null 2>&1 || true
+    out=${out#"$tag<"}
+    out=${out%">$tag"}
+    tr ';' '\n' <<<"$out"
+}
+
+wl_plasma_windows() {
+    wl_kwin "return workspace.clientList().filter(c => c.pid == $APP_PID).map(c => { const g = c.frameGeometry; return [c.caption.split(' ')[0] || 'untitled', g.x, g.y, g.width, g.height, c.keepAbove, c.active, !c.minimized].join(' '); }).join(';');"
+}
+wl_plasma_workarea() {
+    wl_kwin "const a = workspace.clientArea(KWin.PlacementArea, workspace.activeScreen, workspace.currentDesktop); return [a.x, a.y, a.width, a.height].join(' ');"
+}
+wl_plasma_panel_reserved() {
+    local x y w h
+    read -r x y w h < <(wl_plasma_workarea) && [[ -n "$h" ]] && ((w * h < SCREEN_W * SCREEN_H))
+}
+# plasmashell shows the message as a notification window over the
+# full-screen window (the only notification of the test desktop).
+wl_plasma_banners() {
+    wl_kwin "return workspace.clientList().filter(c => c.notification || c.criticalNotification).map(c => c.resourceClass + (c.criticalNotification ? ' critical' : ' normal')).join(';');"
+}
+wl_plasma_banner_shown() { [[ $(wl_plasma_banners) == *plasmashell* ]]; }
+wl_plasma_banner_check() {
+    wait_for "$DT_TIMEOUT" "plasmashell to show the message in a notification window" wl_plasma_banner_shown
+    dt_log "notification windows: $(wl_plasma_banners | tr '\n' ';')"
+}
+wl_plasma_focus_pid() { wl_kwin "return workspace.activeClient ? workspace.activeClient.pid : 0;"; }
+wl_plasma_focus_title() { wl_kwin "return workspace.activeClient ? workspace.activeClient.caption : '';"; }
+wl_plasma_activate_title() {
+    [[ $(wl_kwin "const c = workspace.clientList().find(c => c.caption == '$1'); if (c) workspace.activeClient = c; return !!c;") == true ]]
+}
+wl_plasma_fullscreen_title() { wl_kwin "return workspace.clientList().some(c => c.caption == '$1' && c.fullScreen);"; }
+
+# wl_plasma_screenshot NAME: the whole screen into ARTIFACTS/NAME.png,
+# through KWin's ScreenShot2 interface (which hands the pixels over a pipe).
+wl_plasma_screenshot() {
+    local raw=$WL_DIR/shots/$1.ppm
+    rm -f "$raw"
+    wl_as /usr/bin/python3 - "$raw" <<'PY' || fail "KWin took no screenshot for $1"
+import os, sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+read_end, write_end = os.pipe()
+fds = Gio.UnixFDList.new_from_array([write_end])
+reply, _ = bus.call_with_unix_fd_list_sync(
+    "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWorkspace",
+    GLib.Variant("(a{sv}h)", ({}, 0)), GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 20000, fds, None)
+os.close(write_end)
+meta = reply.unpack()[0]
+data = bytearray()
+with os.fdopen(read_end, "rb") as pipe:
+    while True:
+        chunk = pipe.read(1 << 20)
+        if not chunk:
+            break
+        data += chunk
+w, h, stride = meta["width"], meta["height"], meta["stride"]
+rgb = bytearray(w * h * 3)
+for y in range(h):
+    row = data[y * stride : y * stride + w * 4]   # QImage ARGB32 in memory: B G R A
+    rgb[y * w * 3 : (y + 1) * w * 3 : 3] = row[2::4]
+    rgb[y * w * 3 + 1 : (y + 1) * w * 3 : 3] = row[1::4]
+    rgb[y * w * 3 + 2 : (y + 1) * w * 3 : 3] = row[0::4]
+with open(sys.argv[1], "wb") as out:
+    out.write(b"P6\n%d %d\n255\n" % (w, h) + rgb)
+PY
+    convert "$raw" "$ARTIFACTS/$1.png" || fail "could not convert the screenshot $1"
+    dt_log "screenshot $ARTIFACTS/$1.png"
 }
