@@ -17,8 +17,8 @@ app_settings
 app_start --hidden
 wait_for "$DT_TIMEOUT" "the app's tray icon embedded in trayer" tray_icon_window
 icon=$(tray_icon_window)
-# The panel would be mapped by now; give it a second more to be sure.
-sleep 1
+# The panel, had it been shown, was mapped before the icon was embedded.
+wait_for "$DT_TIMEOUT" "the app to say it started hidden" grep -q "started hidden: the panel waits in the tray" "$APP_LOG"
 [[ -z $(xdotool search --onlyvisible --name "^$APP_TITLE\$" 2>/dev/null) ]] ||
     fail "--hidden mapped the panel window"
 screenshot dailyuse-hidden-start
