@@ -71,7 +71,7 @@ public:
     // Writes a mark before the next slot; the text is one line.
     void mark(const std::string &text)
     {
-        write(std::fprintf(out, "# mark%s%s\n", text.empty() ? "" : " ", text.c_str()));
+        write(writeMark(out, text) ? 0 : -1);
         ++marks;
     }
 
