@@ -8,15 +8,6 @@
 #   wait_tray_balloon           waits (60 s) for Qt's tray message balloon, failing
 #                               should a popup show meanwhile; sets BALLOON_WIN
 
-# A search ends with an X error when a window goes while it looks (busy
-# desktops make and drop windows all the time): look again then.
-dt_find_xev() {
-    local w
-    w=$(xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -n 1) || return 1
-    [[ -n "$w" ]] || return 1
-    FULLSCREEN_WIN=$w
-}
-
 is_fullscreen() { [[ $(prop "$1" _NET_WM_STATE) == *_NET_WM_STATE_FULLSCREEN* ]]; }
 
 fullscreen_xev() {
@@ -24,7 +15,8 @@ fullscreen_xev() {
     local geometry=()
     [[ -n "${1:-}" ]] && geometry=(-geometry "$1")
     dt_spawn "$DT_TMP/xev.log" xev -event keyboard "${geometry[@]}"
-    wait_for "$DT_TIMEOUT" "the xev window \"Event Tester\"" dt_find_xev
+    wait_for "$DT_TIMEOUT" "the xev window \"Event Tester\"" xdotool search --onlyvisible --name '^Event Tester$'
+    FULLSCREEN_WIN=$(x_search --onlyvisible --name '^Event Tester$' | head -n 1)
     wmctrl -i -r "$FULLSCREEN_WIN" -b add,fullscreen
     xdotool windowactivate "$FULLSCREEN_WIN"
     wait_for "$DT_TIMEOUT" "xev to be full screen (_NET_WM_STATE_FULLSCREEN)" is_fullscreen "$FULLSCREEN_WIN"
