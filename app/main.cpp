@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     applyPlatformChoice();
     QApplication a(argc, argv);
     SingleInstance instance;
-    if (!instance.claim())
+    if (!instance.claim(10000, commandLine.hidden ? SingleInstance::KeepHidden : SingleInstance::ShowPanel))
         return instance.exitCode();  // the running copy shows its panel
     applyLook();
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -16,6 +16,9 @@ namespace {
 
 const QByteArray showRequest = QByteArrayLiteral("show\n");
 const QByteArray shownAnswer = QByteArrayLiteral("shown\n");
+const QByteArray hiddenRequest = QByteArrayLiteral("hidden\n");
+const QByteArray runningAnswer = QByteArrayLiteral("running\n");
+const int longestRequest = qMax(showRequest.size(), hiddenRequest.size());
 
 QString instanceFolder(const QString &folder)
 {
@@ -58,7 +61,7 @@ SingleInstance::~SingleInstance()
         server->close();
 }
 
-bool SingleInstance::claim(int timeoutMs)
+bool SingleInstance::claim(int timeoutMs, Request request)
 {
     QDir().mkpath(QFileInfo(lockName).path());
     // The copy holding the lock may be just starting (not listening yet)
@@ -74,7 +77,7 @@ bool SingleInstance::claim(int timeoutMs)
                                      << "error" << lockFile.error();
             return true;
         }
-        if (askRunningCopy(int(qMax<qint64>(0, deadline.remainingTime())))) {
+        if (askRunningCopy(int(qMax<qint64>(0, deadline.remainingTime())), request)) {
             code = 0;
             return false;
         }
@@ -108,13 +111,17 @@ void SingleInstance::answer()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > showRequest.size())
+                if (socket->bytesAvailable() > longestRequest)
                     socket->abort();
                 return;
             }
-            if (socket->readLine(showRequest.size() + 1) == showRequest) {
+            const QByteArray line = socket->readLine(longestRequest + 1);
+            if (line == showRequest) {
                 emit activationRequested();
                 socket->write(shownAnswer);
+                socket->flush();
+            } else if (line == hiddenRequest) {
+                socket->write(runningAnswer);
                 socket->flush();
             }
             socket->disconnectFromServer();
@@ -122,20 +129,20 @@ void SingleInstance::answer()
     }
 }
 
-bool SingleInstance::askRunningCopy(int timeoutMs)
+bool SingleInstance::askRunningCopy(int timeoutMs, Request request)
 {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(qMin(timeoutMs, 1000)))
         return false;
-    socket.write(showRequest);
+    socket.write(request == ShowPanel ? showRequest : hiddenRequest);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     QByteArray reply;
     QDeadlineTimer deadline(timeoutMs);
     while (!reply.contains('\n') && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
         reply += socket.readAll();
-    return reply == shownAnswer;
+    return reply == (request == ShowPanel ? shownAnswer : runningAnswer);
 }
 
 void SingleInstance::raiseOnRequest(QWidget *window)

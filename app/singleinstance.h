@@ -22,11 +22,15 @@ public:
     explicit SingleInstance(const QString &folder = QString(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // What a later start asks of the running copy: to show its panel, or
+    // (a start with --hidden, such as the one at login) only to answer.
+    enum Request { ShowPanel, KeepHidden };
+
     // True when this is the first copy (or the lock cannot be had at all,
     // so the program runs on as before); false when another copy runs: it
-    // has been asked to show itself (exitCode 0), or did not answer within
+    // has answered the request (exitCode 0), or did not answer within
     // timeoutMs (exitCode 1).
-    bool claim(int timeoutMs = 10000);
+    bool claim(int timeoutMs = 10000, Request request = ShowPanel);
     int exitCode() const { return code; }
 
     // Shows, raises and activates the window whenever another start asks.
@@ -40,7 +44,7 @@ signals:
 
 private:
     bool listen();
-    bool askRunningCopy(int timeoutMs);
+    bool askRunningCopy(int timeoutMs, Request request);
     void answer();
 
     QString name;

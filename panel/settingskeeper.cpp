@@ -11,7 +11,6 @@
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -44,15 +43,16 @@ QStringList userStoreFiles()
 void setAsideUnreadable()
 {
     for (const QString &file : userStoreFiles()) {
-        const QByteArray path = QFile::encodeName(file);
-        // stat follows links: a link to a regular file is a regular file,
-        // a link to nowhere reads as no file at all.
-        struct stat info;
-        if (::stat(path.constData(), &info) != 0
-            || (S_ISREG(info.st_mode) && info.st_size <= SettingsKeeper::maxStoreSize))
+        // QFileInfo only asks stat, which follows links: a link to a
+        // regular file is a regular file, a link to nowhere no file.
+        const QFileInfo info(file);
+        if (!info.exists() || (info.isFile() && info.size() <= SettingsKeeper::maxStoreSize))
             continue;
+        const QByteArray path = QFile::encodeName(file);
         const QString aside = file + QLatin1String(SettingsKeeper::damagedSuffix);
         const QByteArray asidePath = QFile::encodeName(aside);
+        // rename(2) itself: QFile::rename falls back to copying, which
+        // would open (and block on) a FIFO.
         if (::rename(path.constData(), asidePath.constData()) != 0) {
             qCDebug(lcPanel).noquote() << "unreadable settings file set aside fail:" << file
                                        << std::strerror(errno);

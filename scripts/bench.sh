@@ -5,7 +5,9 @@
 #      resident memory before and after;
 #   2. the real program with the simulated sensor, 60 s hidden in the tray
 #      and 60 s on "Advanced", its CPU share beside a do-nothing Qt program
-#      with a 10 ms timer (bench/idle) measured in the same run.
+#      with a 10 ms timer (bench/idle) measured in the same run;
+#   3. kestrin-trace sweep over the whole grid and a 10-minute recording
+#      (bench/sweep/sweep.sh, also runnable on its own).
 # Everything runs on a private X server (Xvfb, openbox, trayer) that is
 # stopped at the end.
 #
@@ -137,3 +139,6 @@ measure "on \"Advanced\""
 app_running || fail "the program ended during the measurement"
 echo
 echo "Screenshot of the measured panel: $ARTIFACTS/bench-advanced.png"
+
+echo
+"$top/bench/sweep/sweep.sh" "$build"

@@ -142,6 +142,7 @@ public:
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), data());
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.path() + QStringLiteral("/state"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
         QDir().mkpath(home.path() + QStringLiteral("/run"));
         QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner

@@ -21,12 +21,13 @@ struct LaterStart
 
 // Claims in the folder from another thread, as a second start would, while
 // this thread's event loop runs.
-LaterStart claimElsewhere(const QString &folder, int timeoutMs)
+LaterStart claimElsewhere(const QString &folder, int timeoutMs,
+                          SingleInstance::Request request = SingleInstance::ShowPanel)
 {
     LaterStart result;
     QThread *thread = QThread::create([&] {
         SingleInstance later(folder);
-        result.first = later.claim(timeoutMs);
+        result.first = later.claim(timeoutMs, request);
         result.exitCode = later.exitCode();
     });
     thread->start();
@@ -47,13 +48,27 @@ qint64 deadPid()
 
 } // namespace
 
+Q_DECLARE_METATYPE(SingleInstance::Request)
+
 class SingleInstanceTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void laterStartShowsTheRunningPanel()
+    // A later start asks the running copy to show its panel; one with
+    // --hidden (at login, while a copy runs) leaves the panel as it is.
+    // Either ends with 0.
+    void laterStartAsksTheRunningCopy_data()
     {
+        QTest::addColumn<SingleInstance::Request>("request");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("plain start") << SingleInstance::ShowPanel << true;
+        QTest::newRow("--hidden") << SingleInstance::KeepHidden << false;
+    }
+    void laterStartAsksTheRunningCopy()
+    {
+        QFETCH(SingleInstance::Request, request);
+        QFETCH(bool, shows);
         QTemporaryDir folder;
         SingleInstance first(folder.path());
         QVERIFY(first.claim(1000));
@@ -63,11 +78,11 @@ private slots:
 
         for (int start = 1; start <= 2; ++start) {
             panel.hide();
-            const LaterStart later = claimElsewhere(folder.path(), 10000);
+            const LaterStart later = claimElsewhere(folder.path(), 10000, request);
             QVERIFY(!later.first);
             QCOMPARE(later.exitCode, 0);
-            QCOMPARE(asked.count(), start);
-            QVERIFY(panel.isVisible());
+            QCOMPARE(asked.count(), shows ? start : 0);
+            QCOMPARE(panel.isVisible(), shows);
         }
     }
 

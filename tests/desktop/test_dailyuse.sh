@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Daily use from the tray: a start with --hidden (no panel mapped, the tray
-# icon there, a click shows the panel); "Start at login" writing and
+# icon there, a second --hidden start showing nothing, a click shows the
+# panel); "Start at login" writing and
 # removing the autostart file; a pause with the simulated sensor moving
 # (no alert while paused, alerts again once resumed, the stored master
 # switch untouched); the alerts kept in the history that --history prints.
@@ -17,11 +18,19 @@ app_settings
 app_start --hidden
 wait_for "$DT_TIMEOUT" "the app's tray icon embedded in trayer" tray_icon_window
 icon=$(tray_icon_window)
-# The panel would be mapped by now; give it a second more to be sure.
-sleep 1
+# The panel, had it been shown, was mapped before the icon was embedded.
+wait_for "$DT_TIMEOUT" "the app to say it started hidden" grep -q "started hidden: the panel waits in the tray" "$APP_LOG"
 [[ -z $(xdotool search --onlyvisible --name "^$APP_TITLE\$" 2>/dev/null) ]] ||
     fail "--hidden mapped the panel window"
 screenshot dailyuse-hidden-start
+# A second start with --hidden (a login while a copy runs) ends at once and
+# leaves the panel hidden.
+status=0
+app_env env KESTRIN_SIM_ABSENT=1 timeout 60 "$DT_SOURCE_DIR/scripts/run-simulated.sh" --hidden \
+    >>"$APP_LOG" 2>&1 || status=$?
+((status == 0)) || fail "a second start with --hidden should end with 0, got $status"
+[[ -z $(xdotool search --onlyvisible --name "^$APP_TITLE\$" 2>/dev/null) ]] ||
+    fail "a second start with --hidden showed the running copy's panel"
 click_window_centre "$icon" 1
 win=$(app_window)
 wait_for "$DT_TIMEOUT" "the panel shown by a click on the tray icon" is_viewable "$win"

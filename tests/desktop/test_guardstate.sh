@@ -19,11 +19,14 @@ desktop_start --desktop=xfce
 bus_monitor
 
 present=$DT_TMP/sensor-present
+# A sensor that reports in every 10 ms slot, far from the quiet middle, so
+# the plot's band is tall; the alerts it raises show nothing.
 steady=$DT_TMP/steady.txt
-echo 511 >"$steady"
-app_settings alertEnabled=true
+echo 800 >"$steady"
+app_settings alertEnabled=true popupEnabled=false soundEnabled=false windowSwitchEnabled=false
 app_start KESTRIN_SIM_SCRIPT="$steady" KESTRIN_SIM_PRESENT_FILE="$present"
-app_window >/dev/null
+win=$(app_window)
+show_advanced_page "$win"
 wait_for "$DT_TIMEOUT" "the app's tray icon in the Xfce tray" tray_registered
 item=$(tray_item)
 
@@ -90,15 +93,32 @@ check_state() {
     tray_screenshot "guard-$name"
 }
 
-# 1. No sensor at start: said in the tray, no notification.
+# plot_band_pixels NAME: captures the live plot (on the "Advanced" page,
+# at 280, 10 of the page, 231 x 391) into NAME.png and counts its band's
+# pixels (blue: more blue than red).
+plot_band_pixels() {
+    local x y w h
+    read -r x y w h < <(geometry "$win")
+    import -window root "$DT_TMP/root.png"
+    convert "$DT_TMP/root.png" -crop "231x391+$((x + PAGE_X + 280))+$((y + PAGE_Y + 10))" +repage "$ARTIFACTS/$1.png"
+    convert "$ARTIFACTS/$1.png" -depth 8 txt:- |
+        awk -F'[(),]+' 'NR > 1 && $5 > $3 + 40 { n++ } END { print n + 0 }'
+}
+plot_has_band() { (($(plot_band_pixels guard-plot-sensor) > 1000)); }
+
+# 1. No sensor at start: said in the tray, no notification; the plot has
+#    nothing for the ticks without a sample (no band over its height).
 check_state absent "No sensor" nosensor
 (($(notifications) == 0)) || fail "a notification at start without a sensor"
+band=$(plot_band_pixels guard-plot-no-sensor)
+((band == 0)) || fail "the plot shows $band band pixels with no sensor (see guard-plot-no-sensor.png)"
 
 # 2. Plugged in: guarding after the arrival's settle, one notification.
 touch "$present"
 udev_send add "${UDEV_SENSOR[@]}" >/dev/null
 check_state plugged "Guarding: Talvo, Kestrin (simulated), serial SIM0001" guarding
 wait_for "$DT_TIMEOUT" "the notification that the sensor is back" test "$(notifications_with "$BACK")" -ge 1
+wait_for "$DT_TIMEOUT" "the plot's band once the sensor reports" plot_has_band
 
 # 3. Unplugged: no sensor again, one notification.
 rm -f "$present"

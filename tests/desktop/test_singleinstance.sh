@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 # The app's tray icons embedded in trayer.
 tray_icon_count() {
     local w n=0
-    for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
+    for w in $(app_visible_windows); do
         has_ancestor_class "$w" trayer && n=$((n + 1))
     done
     echo "$n"

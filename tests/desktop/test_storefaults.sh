@@ -6,7 +6,11 @@
 # As root the store's folder becomes a small tmpfs in a mount namespace of
 # the test's own; otherwise the read-only case uses file permissions and the
 # full one is skipped.
-if [[ $(id -u) == 0 && -z "${KESTRIN_PRIVATE_MOUNTS:-}" ]] && unshare -m --propagation private true 2>/dev/null; then
+# Root passes every permission check, so there only a mount makes a store
+# read-only; without one the save failures are skipped.
+if [[ $(id -u) == 0 && -z "${KESTRIN_PRIVATE_MOUNTS:-}" ]] &&
+    unshare -m --propagation private bash -c \
+        'd=$(mktemp -d) && mount -t tmpfs -o size=4k tmpfs "$d" && umount "$d" && rmdir "$d"' 2>/dev/null; then
     KESTRIN_PRIVATE_MOUNTS=1 exec unshare -m --propagation private bash "$0" "$@"
 fi
 # shellcheck source=lib/desktop-env.sh
@@ -59,8 +63,8 @@ app_settings kestrinTrigLevel=40
 before=$(cat "$APP_SETTINGS_FILE")
 cases=(read-only full)
 for store in "${cases[@]}"; do
-    if [[ $store == full && -z "${KESTRIN_PRIVATE_MOUNTS:-}" ]]; then
-        dt_log "SKIP full store: needs root for a private tmpfs"
+    if [[ -z "${KESTRIN_PRIVATE_MOUNTS:-}" ]] && [[ $store == full || $(id -u) == 0 ]]; then
+        dt_log "SKIP $store store: needs a private tmpfs mount (root with mount namespaces)"
         continue
     fi
     if [[ -n "${KESTRIN_PRIVATE_MOUNTS:-}" ]]; then

@@ -230,7 +230,8 @@ private slots:
             std::unique_ptr<StoreLock> lock;
             if (store == QLatin1String("full")) {
                 full = std::make_unique<FullStore>(*home);
-                QVERIFY(full->isMounted());
+                if (!full->isMounted())
+                    QSKIP("no tmpfs can be mounted here");
             } else {
                 lock = std::make_unique<StoreLock>(*home, store == QLatin1String("read-only")
                                                               ? StoreLock::FileAndFolder

@@ -32,6 +32,7 @@ start_app() {
     env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u KESTRIN_SIM_ABSENT \
         QT_QPA_PLATFORM=offscreen \
         XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
+        XDG_STATE_HOME="$work/state" \
         KESTRIN_BUILD_DIR="$build" KESTRIN_SIM_LOG="$work/$name-sim.log" "$@" \
         bash "$run_simulated" >"$work/$name-app.log" 2>&1 &
     pid=$!

@@ -69,6 +69,20 @@ bool waitForError(QProcess &process, QByteArray &err, const QByteArray &text)
     return err.contains(text);
 }
 
+// Starts a recording of a quiet room into the folder, running until it
+// is stopped; true once it has written its first progress line (a second
+// of ticks).
+bool startQuietRecording(const QTemporaryDir &dir, QProcess &process, QString &out, QByteArray &err)
+{
+    const QString scriptPath = writeFile(dir, QStringLiteral("quiet.txt"), "511\n");
+    out = dir.filePath(QStringLiteral("recording.txt"));
+    if (scriptPath.isEmpty())
+        return false;
+    process.setProcessEnvironment(simulatedSensorEnvironment(scriptPath));
+    process.start(traceBinary(), {"record", "--out", out});
+    return process.waitForStarted(30000) && waitForError(process, err, "recorded");
+}
+
 } // namespace
 
 class TraceTest : public QObject
@@ -234,17 +248,10 @@ void TraceTest::recordUntilInterrupted()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString scriptPath = writeFile(dir, QStringLiteral("quiet.txt"), "511\n");
-    QVERIFY(!scriptPath.isEmpty());
-    const QString out = dir.filePath(QStringLiteral("recording.txt"));
-
     QProcess process;
-    process.setProcessEnvironment(simulatedSensorEnvironment(scriptPath));
-    process.start(traceBinary(), {"record", "--out", out});
-    QVERIFY(process.waitForStarted(30000));
-    // The progress line comes once a second of ticks is recorded.
+    QString out;
     QByteArray err;
-    QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError()).contains("recorded"), 30000);
+    QVERIFY2(startQuietRecording(dir, process, out, err), err.constData());
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -313,16 +320,10 @@ void TraceTest::marksFromRecordToReplay()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString scriptPath = writeFile(dir, QStringLiteral("quiet.txt"), "511\n");
-    QVERIFY(!scriptPath.isEmpty());
-    const QString out = dir.filePath(QStringLiteral("recording.txt"));
-
     QProcess process;
-    process.setProcessEnvironment(simulatedSensorEnvironment(scriptPath));
-    process.start(traceBinary(), {"record", "--out", out});
-    QVERIFY(process.waitForStarted(30000));
+    QString out;
     QByteArray err;
-    QVERIFY2(waitForError(process, err, "recorded"), err.constData());
+    QVERIFY2(startQuietRecording(dir, process, out, err), err.constData());
     ::kill(pid_t(process.processId()), SIGUSR1);
     process.write("  walked past\t the desk \n");
     QVERIFY2(waitForError(process, err, "2 marks"), err.constData());
@@ -369,16 +370,10 @@ void TraceTest::stopSignalKeepsEveryLine()
     QFETCH(int, signal);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString scriptPath = writeFile(dir, QStringLiteral("quiet.txt"), "511\n");
-    QVERIFY(!scriptPath.isEmpty());
-    const QString out = dir.filePath(QStringLiteral("recording.txt"));
-
     QProcess process;
-    process.setProcessEnvironment(simulatedSensorEnvironment(scriptPath));
-    process.start(traceBinary(), {"record", "--out", out});
-    QVERIFY(process.waitForStarted(30000));
+    QString out;
     QByteArray err;
-    QVERIFY2(waitForError(process, err, "recorded"), err.constData());
+    QVERIFY2(startQuietRecording(dir, process, out, err), err.constData());
     ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);

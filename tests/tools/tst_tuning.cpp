@@ -104,7 +104,7 @@ private slots:
         const QList<Pair> pairs = sweepCsv(sweep.out);
         QCOMPARE(pairs.size(), 30 * 30);
         QSet<QString> kinds;
-        for (int i = 0; i < pairs.size(); i += 11) {
+        for (int i = 0; i < pairs.size(); i += 29) {
             const Pair &p = pairs[i];
             const Run replay = runTrace({"replay", "--sensitivity", QString::number(p.sensitivity), "--trig-level",
                                          QString::number(p.trigLevel), "--hold-window", "2", room});

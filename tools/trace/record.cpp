@@ -50,6 +50,9 @@ void catchSignals()
     sigaction(SIGUSR1, &action, nullptr);
     // A reader that went away shows as a failed write.
     signal(SIGPIPE, SIG_IGN);
+    // Started in the background of a terminal, a read of it fails instead
+    // of stopping the recording; marks then come by SIGUSR1 only.
+    signal(SIGTTIN, SIG_IGN);
 }
 
 constexpr qint64 TickMs = 10;
@@ -68,7 +71,7 @@ public:
     // Writes a mark before the next slot; the text is one line.
     void mark(const std::string &text)
     {
-        write(std::fprintf(out, "# mark%s%s\n", text.empty() ? "" : " ", text.c_str()));
+        write(writeMark(out, text) ? 0 : -1);
         ++marks;
     }
 

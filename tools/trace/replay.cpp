@@ -77,6 +77,11 @@ ReplayTick Replayer::step(const simscript::Line &slot)
     return t;
 }
 
+bool writeMark(std::FILE *out, const std::string &text)
+{
+    return std::fprintf(out, "# mark%s%s\n", text.empty() ? "" : " ", text.c_str()) >= 0;
+}
+
 bool writeReplayHeader(std::FILE *out)
 {
     return std::fputs("tick,raw,filtered,baseline,output,motion,alert,threshold,band_low,band_high,mark\n", out) >= 0;
@@ -118,7 +123,7 @@ bool writeScriptLine(std::FILE *out, const simscript::Line &line)
     case simscript::Line::Error:
         return std::fputs("error\n", out) >= 0;
     case simscript::Line::Mark:
-        return std::fprintf(out, "# mark%s%s\n", line.text.empty() ? "" : " ", line.text.c_str()) >= 0;
+        return writeMark(out, line.text);
     default:
         return std::fputs("-\n", out) >= 0;
     }

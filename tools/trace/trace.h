@@ -67,6 +67,9 @@ private:
     int pendingMarks = 0;
 };
 
+// The line "# mark [text]" of a script; false when the write failed.
+bool writeMark(std::FILE *out, const std::string &text);
+
 // The CSV header and rows of a replay; false when the write failed.
 bool writeReplayHeader(std::FILE *out);
 bool writeReplayRow(std::FILE *out, const ReplayTick &tick);

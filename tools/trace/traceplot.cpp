@@ -156,6 +156,14 @@ int runPlot(int argc, char **argv)
                                             .arg(settings.sensitivity)
                                             .arg(settings.trigLevel)));
     plot.legend->setVisible(true);
+    // In a row of its own under the axes, where it hides nothing.
+    plot.axisRect()->insetLayout()->take(plot.legend);
+    plot.axisRect()->insetLayout()->simplify();
+    plot.plotLayout()->addElement(2, 0, plot.legend);
+    plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    plot.legend->setWrap(6);
+    plot.legend->setBorderPen(Qt::NoPen);
+    plot.plotLayout()->setRowStretchFactor(2, 0.001);
 
     bool saved;
     if (svg) {

@@ -110,10 +110,12 @@ void sweepSensitivity(const SweepContext &c, int sensitivity, PairResult *row)
     const std::vector<Recording::Tick> &ticks = c.recording.ticks;
     const std::size_t n = ticks.size();
     const float gain = sensitivityGain(sensitivity);
-    std::vector<std::uint64_t> distance(n, 0);
+    // At most 2^31: it fits in 32 bits.
+    std::vector<std::uint32_t> distance(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         if (ticks[i].sample)
-            distance[i] = outputDistance(stretchedOutput(ticks[i].filtered, ticks[i].baseline, gain), ticks[i].baseline);
+            distance[i] = std::uint32_t(
+                outputDistance(stretchedOutput(ticks[i].filtered, ticks[i].baseline, gain), ticks[i].baseline));
     }
 
     const std::size_t marks = c.recording.markTicks.size();
@@ -203,17 +205,25 @@ std::vector<PairResult> sweepRecording(const Recording &recording, const TuningO
 
 const PairResult *bestPair(const std::vector<PairResult> &results, std::size_t marks)
 {
-    // Many pairs share a margin (it follows the ratio of gain to trigger
-    // level): within a whole percent, the higher trigger level wins, whose
-    // threshold is the most counts away from the baseline and least moved
-    // by the rounding of the output.
-    const PairResult *best = nullptr;
+    const PairResult *widest = nullptr;
+    for (const PairResult &r : results)
+        if (r.fits(marks) && (!widest || r.margin() > widest->margin()))
+            widest = &r;
+    if (!widest)
+        return nullptr;
+    // Many pairs come close to the widest margin (it follows the ratio of
+    // gain to trigger level, and low levels gain a little from the
+    // rounding of the output): within SuggestSlack points of it, the pair
+    // whose trigger level is nearest the stored default wins, so that the
+    // slider can mostly stay and the dial does the tuning.
+    const PairResult *best = widest;
+    const int defaultLevel = ReplaySettings().trigLevel;
     for (const PairResult &r : results) {
-        if (!r.fits(marks))
+        if (!r.fits(marks) || r.margin() < widest->margin() - SuggestSlack)
             continue;
-        const double margin = std::floor(r.margin());
-        if (!best || margin > std::floor(best->margin())
-            || (margin == std::floor(best->margin()) && r.trigLevel > best->trigLevel))
+        const int distance = std::abs(r.trigLevel - defaultLevel);
+        const int bestDistance = std::abs(best->trigLevel - defaultLevel);
+        if (distance < bestDistance || (distance == bestDistance && r.margin() > best->margin()))
             best = &r;
     }
     return best;

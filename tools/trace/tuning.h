@@ -67,7 +67,12 @@ struct PairResult
 std::vector<PairResult> sweepRecording(const Recording &recording, const TuningOptions &options,
                                        const std::function<void(long done, long total)> &progress);
 
-// The pair that fits with the widest margin; null when none fits.
+// How many points of margin suggest gives up for a trigger level nearer
+// the default.
+constexpr double SuggestSlack = 5.0;
+
+// The pair that fits with (nearly: SuggestSlack) the widest margin; null
+// when none fits.
 const PairResult *bestPair(const std::vector<PairResult> &results, std::size_t marks);
 // The pair that comes nearest to fitting: most marks hit, then fewest
 // false alarms, then widest margin.

@@ -73,6 +73,7 @@ mkdir -p "$ARTIFACTS"
 DT_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kestrin-desktop.XXXXXX")
 DT_GROUPS=$DT_TMP/groups   # process groups to kill, one a line
 DT_PIDS=$DT_TMP/pids       # single daemons outside our groups
+DT_OWN_PGID=$(ps -o pgid= -p $$ | tr -d ' ')
 : >"$DT_GROUPS"
 : >"$DT_PIDS"
 # shellcheck source=session-bus.sh
@@ -112,6 +113,7 @@ dt_kill_all() {
     local pgid pid i
     # Newest first: the app before the tray host, the X server last.
     for pgid in $(tac "$DT_GROUPS" 2>/dev/null); do
+        [[ $pgid != "${DT_OWN_PGID:-}" ]] || continue
         kill -TERM -- "-$pgid" 2>/dev/null || true
         for ((i = 0; i < 50; i++)); do
             dt_group_gone "$pgid" && break
@@ -163,7 +165,7 @@ dt_watchdog() {
 }
 dt_start_watchdog() {
     export -f dt_watchdog dt_gone dt_group_gone dt_kill_all
-    export DT_TMP DT_GROUPS DT_PIDS
+    export DT_TMP DT_GROUPS DT_PIDS DT_OWN_PGID
     # shellcheck disable=SC2016 # $1 is for the inner shell
     (setsid bash -c 'dt_watchdog "$1"' watchdog $$ </dev/null >/dev/null 2>&1 &)
     local i
@@ -177,14 +179,22 @@ dt_start_watchdog
 
 # Starts a command in a process group of its own and records the group.
 # Sets DT_LAST_PID.
+# Until setsid has run, the child is still in our own group (and CTest's):
+# that group must never go on the kill list, so wait for the new one.
 dt_spawn() {
     local log=$1
     shift
     setsid "$@" </dev/null >>"$log" 2>&1 &
     DT_LAST_PID=$!
-    local pgid
-    pgid=$(ps -o pgid= -p "$DT_LAST_PID" 2>/dev/null | tr -d ' ') || true
-    echo "${pgid:-$DT_LAST_PID}" >>"$DT_GROUPS"
+    local pgid i
+    for ((i = 0; i < 200; i++)); do
+        pgid=$(ps -o pgid= -p "$DT_LAST_PID" 2>/dev/null | tr -d ' ') || pgid=
+        [[ -n $pgid && $pgid != "$DT_OWN_PGID" ]] && break
+        [[ -n $pgid ]] || break
+        sleep 0.01
+    done
+    [[ -n $pgid && $pgid != "$DT_OWN_PGID" ]] || pgid=$DT_LAST_PID
+    echo "$pgid" >>"$DT_GROUPS"
 }
 
 # Prints a failure naming what was expected, keeps the evidence in the
@@ -413,13 +423,13 @@ app_wait_exit() {
 app_window() {
     local seconds=${1:-$DT_TIMEOUT}
     wait_for "$seconds" "a mapped window named \"$APP_TITLE\"" \
-        xdotool search --onlyvisible --name "^$APP_TITLE\$"
-    xdotool search --onlyvisible --name "^$APP_TITLE\$" | head -n 1
+        x_search --onlyvisible --name "^$APP_TITLE\$"
+    x_search --onlyvisible --name "^$APP_TITLE\$" | head -n 1
 }
 
 # The app's top-level windows by name, mapped or not.
 app_window_any() {
-    xdotool search --name "^$APP_TITLE\$" 2>/dev/null | head -n 1
+    x_search --name "^$APP_TITLE\$" | head -n 1
 }
 
 map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ { print $3 }'; }
@@ -444,6 +454,26 @@ wm_class() { xprop -id "$1" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) =
 
 parent_window() { xwininfo -children -id "$1" 2>/dev/null | awk '/Parent window id:/ { print $4 }'; }
 
+# x_search ARGS...: xdotool search ARGS. Should a window go away while
+# xdotool searches (a tool tip, a tray balloon or a desktop's own window
+# closing), Xlib ends xdotool with an X error and no answer: then it asks
+# again.
+x_search() {
+    local out err=$DT_TMP/search.err i
+    for ((i = 0; i < 20; i++)); do
+        if out=$(xdotool search "$@" 2>"$err"); then
+            echo "$out"
+            return 0
+        fi
+        grep -aq 'X Error' "$err" || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# The app's mapped windows, one id a line.
+app_visible_windows() { x_search --onlyvisible --class '^kestrin-control$'; }
+
 # Is one of the window's ancestors of the given WM_CLASS class?
 has_ancestor_class() {
     local w=$1 class=$2 root
@@ -457,7 +487,7 @@ has_ancestor_class() {
 # The app's tray icon: its window embedded somewhere inside trayer.
 tray_icon_window() {
     local w
-    for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
+    for w in $(app_visible_windows); do
         if has_ancestor_class "$w" trayer; then
             printf '0x%x\n' "$w"
             return 0
@@ -516,7 +546,7 @@ screenshot() {
 # _NET_WM_WINDOW_TYPE (for example _NET_WM_WINDOW_TYPE_POPUP_MENU), mapped.
 app_window_of_type() {
     local w
-    for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
+    for w in $(app_visible_windows); do
         if [[ $(prop "$w" _NET_WM_WINDOW_TYPE) == *"$1"* ]]; then
             printf '0x%x\n' "$w"
             return 0
@@ -635,7 +665,7 @@ show_advanced_page() { click_in "$1" 127 22; }
 # their _NET_WM_STATE_ABOVE).
 popup_window() {
     local w
-    for w in $(xdotool search --onlyvisible --class '^kestrin-control$' 2>/dev/null); do
+    for w in $(app_visible_windows); do
         if [[ $(prop "$w" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ||
             $(prop "$w" _NET_WM_WINDOW_TYPE) == _NET_WM_WINDOW_TYPE_NOTIFICATION* ]]; then
             printf '0x%x\n' "$w"

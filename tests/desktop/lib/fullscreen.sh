@@ -16,7 +16,7 @@ fullscreen_xev() {
     [[ -n "${1:-}" ]] && geometry=(-geometry "$1")
     dt_spawn "$DT_TMP/xev.log" xev -event keyboard "${geometry[@]}"
     wait_for "$DT_TIMEOUT" "the xev window \"Event Tester\"" xdotool search --onlyvisible --name '^Event Tester$'
-    FULLSCREEN_WIN=$(xdotool search --onlyvisible --name '^Event Tester$' | head -n 1)
+    FULLSCREEN_WIN=$(x_search --onlyvisible --name '^Event Tester$' | head -n 1)
     wmctrl -i -r "$FULLSCREEN_WIN" -b add,fullscreen
     xdotool windowactivate "$FULLSCREEN_WIN"
     wait_for "$DT_TIMEOUT" "xev to be full screen (_NET_WM_STATE_FULLSCREEN)" is_fullscreen "$FULLSCREEN_WIN"

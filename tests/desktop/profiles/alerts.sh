@@ -1,31 +1,42 @@
 #!/usr/bin/env bash
 # Motion alerts on one desktop (KESTRIN_DESKTOP: openbox, xfce or plasma),
-# from the simulated sensor: over a full-screen window no popup shows, and
-# the message reaches the desktop's notification server with urgency
-# critical and the popup's visible time (dbus-monitor), or shows as the
-# tray's own balloon where there is no notification server.
+# from the simulated sensor:
+# - over a full-screen window no popup shows, and the message reaches the
+#   desktop's notification server with urgency critical and the popup's
+#   visible time (dbus-monitor), or shows as the tray's own balloon where
+#   there is no notification server;
+# - popup and window switch: the desktop shows the desktop
+#   (_NET_SHOWING_DESKTOP 1), a file manager is asked for (on the session
+#   bus, or xdg-open started), and the popup stays up in its corner, not
+#   activated, for its visible time.
 # shellcheck source=../lib/desktop-env.sh
 source "$(dirname "$0")/../lib/desktop-env.sh" "$@"
 # shellcheck source=../lib/fullscreen.sh
 source "$(dirname "$0")/../lib/fullscreen.sh"
+# shellcheck source=../lib/windowswitch.sh
+source "$(dirname "$0")/../lib/windowswitch.sh"
 
 desktop_start
 name=$DT_DESKTOP
 has_bus=0
 [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && has_bus=1
 
+# xdg-open, should the app start it, only notes its arguments.
+xdg_log=$DT_TMP/xdg-open.log
+fake_xdg_open "$DT_TMP/bin" "$xdg_log"
+
 if ((has_bus)); then
-    dt_monitor_start "$BUS_MONITOR" "interface='org.freedesktop.Notifications',member='Notify'"
+    dt_monitor_start "$BUS_MONITOR" "interface='org.freedesktop.FileManager1'" \
+        "interface='org.freedesktop.Notifications',member='Notify'" \
+        "interface='org.freedesktop.Notifications',member='CloseNotification'"
 else
     : >"$BUS_MONITOR"
 fi
 
 # --- Over a full-screen window: motion every 8 s, so alerts keep coming
 # once the full-screen window is in front, however long the set-up takes.
-steps=()
-for _ in $(seq 12); do steps+=("7 quiet" "1 2000"); done
 script=$DT_TMP/steps.txt
-sim_script "$script" "${steps[@]}" "1 quiet"
+motion_every 8 "$script"
 app_settings popupEnabled=true alertHoldWindow=1 popupDisplayTime=5
 app_start KESTRIN_SIM_SCRIPT="$script"
 app_window >/dev/null
@@ -61,6 +72,10 @@ if ((has_bus)); then
     # Time for the server to draw it.
     sleep 1
     screenshot "$name-notification"
+    # A critical notification stays until it is closed: the app closes it
+    # after the visible time.
+    closed() { [[ -n $(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.Notifications CloseNotification) ]]; }
+    wait_for "$DT_TIMEOUT" "the app to close its notification after the visible time (CloseNotification)" closed
     cp "$BUS_MONITOR" "$ARTIFACTS/$name-dbus-monitor.log"
 else
     screenshot_settled "$name-notification" "$message"
@@ -73,4 +88,65 @@ tray_menu_choose Quit
 app_wait_exit
 [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
 
+# --- Popup and window switch: one step of motion 2 s after the sensor
+# opens. The default picture (0, 684 x 528) at size 20, bottom right,
+# visible 10 s: time to see it stay on a busy machine.
+showing_desktop && fail "the desktop is shown before the window switch (_NET_SHOWING_DESKTOP = 1)"
+step=$DT_TMP/step.txt
+sim_script "$step" "2 quiet" "1 2000" "60 quiet"
+visible=10
+app_settings popupEnabled=true windowSwitchEnabled=true alertHoldWindow=2 popupDisplayTime=$visible
+read -r pw ph < <(popup_size 20 684 528)
+read -r px py < <(workarea_corner "$pw" "$ph")
+# Every change of _NET_SHOWING_DESKTOP, however short: a window that maps
+# (the file manager's) may end the shown desktop again at once.
+showing_log=$DT_TMP/showing-desktop.log
+: >"$showing_log"
+dt_spawn "$showing_log" xprop -root -spy _NET_SHOWING_DESKTOP
+wait_for "$DT_TIMEOUT" "xprop to watch _NET_SHOWING_DESKTOP" test -s "$showing_log"
+desktop_was_shown() { grep -aq '_NET_SHOWING_DESKTOP(CARDINAL) = 1' "$showing_log"; }
+app_start KESTRIN_SIM_SCRIPT="$step" PATH="$DT_TMP/bin:$PATH"
+app_window >/dev/null
+
+# The file manager on the home folder: through the session bus where a
+# file manager can answer there, otherwise by xdg-open.
+file_manager_asked() {
+    [[ $(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.FileManager1 ShowFolders) == *"string \"file://$APP_HOME"* ||
+        $(cat "$xdg_log") == "$APP_HOME"* ]]
+}
+
+# From the alert until its visible time is nearly over (a timer fires
+# late, never early), the popup is up in its corner and not activated,
+# while the window switch shows the desktop and asks for the file manager.
+wait_for "$DT_TIMEOUT" "the alert popup on motion" popup_window
+popup=$(popup_window)
+shown_at=$SECONDS
+switched_at=
+asked_at=
+seen_after=0
+while ((SECONDS - shown_at < visible - 1)); do
+    is_viewable "$popup" || fail "the popup went away $((SECONDS - shown_at)) s after the alert, with the window switch"
+    got=$(geometry "$popup")
+    [[ "$got" == "$px $py $pw $ph" ]] || fail "with the window switch the popup should stay at x y w h = $px $py $pw $ph, is $got"
+    [[ $(xdotool getactivewindow 2>/dev/null) != "$((popup))" ]] || fail "the desktop activated the popup"
+    [[ -n $switched_at ]] || ! desktop_was_shown || switched_at=$SECONDS
+    [[ -n $asked_at ]] || ! file_manager_asked || asked_at=$SECONDS
+    if [[ -n $switched_at && -n $asked_at ]]; then
+        ((seen_after)) || screenshot "$name-switch"
+        seen_after=$((seen_after + 1))
+    fi
+    sleep 0.2
+done
+[[ -n $switched_at ]] ||
+    fail "the window switch should show the desktop (_NET_SHOWING_DESKTOP = 1) within the popup's visible time"
+[[ -n $asked_at ]] ||
+    fail "the window switch should ask for a file manager on $APP_HOME (org.freedesktop.FileManager1.ShowFolders or xdg-open) within the popup's visible time"
+((seen_after > 1)) || fail "the popup was not seen up after the window switch (machine too busy?)"
+if [[ -s $xdg_log ]]; then
+    dt_log "file manager asked by xdg-open $(head -n 1 "$xdg_log")"
+else
+    dt_log "file manager asked on the session bus: ShowFolders $(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.FileManager1 ShowFolders |
+        grep -o 'string "file://[^"]*"' | head -n 1)"
+fi
+wait_for $((DT_TIMEOUT + visible)) "the popup to close after popupDisplayTime ($visible s)" is_unmapped "$popup"
 dt_log "$name alert checks passed"
