@@ -299,6 +299,9 @@ wl_gnome_title_hidden() {
     [[ $(wl_eval "String(global.get_window_actors().map(a => a.meta_window).some(w => w.get_title() == '$1' && !w.showing_on_its_workspace()))") == true ]]
 }
 wl_focus_is() { [[ $(wl_focus_title) == "$1" ]]; }
+# Activates the window of that title until it has the focus (a busy
+# desktop may pass over a request).
+wl_focus_on() { wl_focus_is "$1" || { wl_activate_title "$1" && wl_focus_is "$1"; }; }
 
 # wl_blend_ok SHOT BEFORE PICTURE X Y DX DY OPACITY: the screen pixel at
 # (X+DX, Y+DY) is the picture's pixel at (DX, DY) laid over the screen
@@ -344,7 +347,7 @@ wl_check_alerts() {
     local xev=$DT_LAST_PID
     local tester="Event Tester"
     wait_for "$DT_TIMEOUT" "the xev window under the desktop" wl_activate_title "$tester"
-    wait_for "$DT_TIMEOUT" "xev to have the focus" wl_focus_is "$tester"
+    wait_for "$DT_TIMEOUT" "xev to have the focus" wl_focus_on "$tester"
 
     # Before the next alert: the screen without the popup.
     wait_for 30 "the popup of an earlier alert to close" not wl_popup_shown
