@@ -15,6 +15,6 @@ for f in "$app" "$sim"; do
 done
 export KESTRIN_SIM_SCRIPT=${KESTRIN_SIM_SCRIPT:-$top/tools/simsensor/scripts/quiet-then-step.txt}
 # A build with AddressSanitizer needs its runtime first of all.
-asan=$(ldd "$app" | awk '/libasan\.so/ { print $3; exit }')
+asan=$(ldd "$app" | awk '/libasan\.so/ && !found { print $3; found = 1 }')
 export LD_PRELOAD=${asan:+$asan:}$sim${LD_PRELOAD:+:$LD_PRELOAD}
 exec "$app" "$@"

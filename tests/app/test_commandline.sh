@@ -11,7 +11,7 @@ version=$2
 app=$build/kestrin-control
 sim=$build/libkestrin-simsensor.so
 # A build with AddressSanitizer needs its runtime first of all.
-asan=$(ldd "$app" | awk '/libasan\.so/ { print $3; exit }')
+asan=$(ldd "$app" | awk '/libasan\.so/ && !found { print $3; found = 1 }')
 preload=${asan:+$asan:}$sim
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrin-cmdline.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT

@@ -14,7 +14,7 @@ desktop_start
 command -v xrandr >/dev/null || fail "xrandr is missing; 'scripts/deps.sh test' installs it"
 # The primary on the left, 1200 x 1080, holding the screen's output; a
 # smaller one, 720 x 1080, on its right.
-output=$(xrandr | awk '/ connected/ { print $1; exit }')
+output=$(xrandr | awk '/ connected/ && !found { print $1; found = 1 }')
 xrandr --setmonitor '*KESTRIN-LEFT' 1200/300x1080/270+0+0 "$output" >/dev/null
 xrandr --setmonitor KESTRIN-RIGHT 720/180x1080/270+1200+0 none >/dev/null
 monitors_set() { [[ $(xrandr --listmonitors) == *"KESTRIN-RIGHT 720/180x1080/270+1200+0"* ]]; }

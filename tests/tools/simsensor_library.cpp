@@ -26,6 +26,7 @@ private slots:
     {
         qunsetenv("KESTRIN_SIM_ABSENT");
         qunsetenv("KESTRIN_SIM_SCRIPT");
+        qunsetenv("KESTRIN_SIM_PRESENT_FILE");
     }
 
     void enumeratesOneSensor()
@@ -52,6 +53,41 @@ private slots:
         qputenv("KESTRIN_SIM_ABSENT", "1");
         QVERIFY(!hid_enumerate(0, 0));
         QVERIFY(!hid_open(0x2047, 0x0301, nullptr));
+    }
+
+    // With a presence file the sensor is plugged in while the file exists:
+    // unplugged, nothing is listed or opened, and a handle opened before
+    // fails its reads for good, even once the sensor is back.
+    void presenceFollowsTheFile()
+    {
+        const QString present = dir.filePath("present");
+        qputenv("KESTRIN_SIM_PRESENT_FILE", present.toLocal8Bit());
+        QVERIFY(!hid_enumerate(0x2047, 0x0301));
+        QVERIFY(!hid_open(0x2047, 0x0301, nullptr));
+
+        QFile file(present);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        hid_device_info *listed = hid_enumerate(0x2047, 0x0301);
+        QVERIFY(listed);
+        hid_free_enumeration(listed);
+        hid_device *dev = openNonblocking();
+        QVERIFY(dev);
+        unsigned char report[64];
+        QTRY_VERIFY_WITH_TIMEOUT(hid_read(dev, report, sizeof report) > 0, 5000);
+
+        QVERIFY(QFile::remove(present));
+        QCOMPARE(hid_read(dev, report, sizeof report), -1);
+        QVERIFY(!hid_enumerate(0x2047, 0x0301));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(hid_read(dev, report, sizeof report), -1);
+        hid_close(dev);
+
+        dev = openNonblocking();
+        QVERIFY(dev);
+        QTRY_VERIFY_WITH_TIMEOUT(hid_read(dev, report, sizeof report) > 0, 5000);
+        hid_close(dev);
     }
 
     void opensOnlyTheSensor()

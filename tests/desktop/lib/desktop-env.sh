@@ -477,7 +477,7 @@ app_visible_windows() { x_search --onlyvisible --class '^kestrin-control$'; }
 # Is one of the window's ancestors of the given WM_CLASS class?
 has_ancestor_class() {
     local w=$1 class=$2 root
-    root=$(xwininfo -root | awk '/Window id:/ { print $4; exit }')
+    root=$(xwininfo -root | awk '/Window id:/ && !found { print $4; found = 1 }')
     while w=$(parent_window "$w") && [[ -n "$w" && "$w" != 0x0 && "$w" != "$root" ]]; do
         [[ $(wm_class "$w") == *"\"$class\""* ]] && return 0
     done
