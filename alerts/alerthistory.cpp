@@ -151,19 +151,19 @@ bool AlertHistory::append(const PastAlert &record)
     }
 
     if (!QDir().mkpath(QFileInfo(path).path())) {
-        qCDebug(lcAlerts) << "alert history: cannot create the folder of" << path;
+        qCWarning(lcAlerts) << "alert history: cannot create the folder of" << path;
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qCDebug(lcAlerts) << "alert history: cannot open" << path << file.errorString();
+        qCWarning(lcAlerts) << "alert history: cannot open" << path << file.errorString();
         return false;
     }
     QByteArray line = formatLine(record);
     if (file.size() == 0)
         line.prepend(header);
     if (file.write(line) != line.size() || !syncToDisk(file)) {
-        qCDebug(lcAlerts) << "alert history: cannot write" << path << file.errorString();
+        qCWarning(lcAlerts) << "alert history: cannot write" << path << file.errorString();
         return false;
     }
     return true;
@@ -202,7 +202,7 @@ bool AlertHistory::rewrite()
         content += formatLine(record);
     file.write(content);
     if (!file.commit()) {
-        qCDebug(lcAlerts) << "alert history: cannot rewrite" << path << file.errorString();
+        qCWarning(lcAlerts) << "alert history: cannot rewrite" << path << file.errorString();
         return false;
     }
     return true;
@@ -212,11 +212,11 @@ void AlertHistory::setAside()
 {
     QFile::remove(damagedPath());
     if (QFile::rename(path, damagedPath()))
-        qCDebug(lcAlerts) << "alert history: damaged file set aside as" << damagedPath();
+        qCWarning(lcAlerts) << "alert history: damaged file set aside as" << damagedPath();
     else if (QFile::remove(path))
-        qCDebug(lcAlerts) << "alert history: damaged file removed:" << path;
+        qCWarning(lcAlerts) << "alert history: damaged file removed:" << path;
     else
-        qCDebug(lcAlerts) << "alert history: damaged file" << path << "can be neither moved nor removed";
+        qCWarning(lcAlerts) << "alert history: damaged file" << path << "can be neither moved nor removed";
 }
 
 QString recentAlertText(const QDateTime &when, const QDateTime &now)

@@ -138,7 +138,7 @@ bool DesktopNotifier::notify(const QString &title, const QString &text, int urge
                 watcher->deleteLater();
                 const QDBusPendingReply<uint> reply = *watcher;
                 if (reply.isError()) {
-                    qCDebug(lcAlerts).noquote() << "Desktop notification failed:" << reply.error().message();
+                    qCWarning(lcAlerts).noquote() << "Desktop notification failed:" << reply.error().message();
                     if (trayShowsMessages(tray))
                         showTrayMessage(tray, title, text, timeoutMs);
                     return;

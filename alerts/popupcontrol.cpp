@@ -67,7 +67,7 @@ void MainWindow::setPopupImage(int index)
     popup->imagePath = popup->imageList[known ? index : 0];
     popup->pixmap = new QPixmap(popup->imagePath);
     if (popup->pixmap->isNull())
-        qCDebug(lcAlerts).noquote() << "popup image load fail:" << popup->imagePath;
+        qCWarning(lcAlerts).noquote() << "popup image load fail:" << popup->imagePath;
 
     popup->setStyleSheet(QStringLiteral("border-image: url(") + popup->imagePath
                          + QStringLiteral(") 0 0 0 0 stretch stretch"));

@@ -99,7 +99,7 @@ bool setAutostartEnabled(bool enabled, const QString &programPath, const QString
 {
     if (!enabled) {
         if (QFile::exists(path) && !QFile::remove(path)) {
-            qCDebug(lcApp) << "cannot remove the autostart entry" << path;
+            qCWarning(lcApp) << "cannot remove the autostart entry" << path;
             return false;
         }
         qCDebug(lcApp) << "autostart entry removed:" << path;
@@ -109,7 +109,7 @@ bool setAutostartEnabled(bool enabled, const QString &programPath, const QString
     QSaveFile file(path);
     if (entry.isEmpty() || !QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly)
         || file.write(entry) != entry.size() || !file.commit()) {
-        qCDebug(lcApp) << "cannot write the autostart entry" << path << file.errorString();
+        qCWarning(lcApp) << "cannot write the autostart entry" << path << file.errorString();
         return false;
     }
     qCDebug(lcApp) << "autostart entry written:" << path;

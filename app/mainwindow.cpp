@@ -42,7 +42,7 @@ MainWindow::MainWindow(QWidget *parent)
             this, SLOT(iconActivated(QSystemTrayIcon::ActivationReason)));
     trayIcon->setVisible(true);
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        qCDebug(lcApp) << "No system tray available: OK and Cancel minimise the window instead of hiding it";
+        qCWarning(lcApp) << "No system tray available: OK and Cancel minimise the window instead of hiding it";
 
     alertHoldCount = 0;
     popup = new QPopupWidget;

@@ -73,7 +73,7 @@ bool SingleInstance::claim(int timeoutMs, Request request)
             return true;
         }
         if (lockFile.error() != QLockFile::LockFailedError) {
-            qCDebug(lcApp).noquote() << "single instance lock fail:" << lockName
+            qCWarning(lcApp).noquote() << "single instance lock fail:" << lockName
                                      << "error" << lockFile.error();
             return true;
         }
@@ -98,7 +98,7 @@ bool SingleInstance::listen()
     // The lock is ours, so a socket left here belongs to a copy that died.
     QLocalServer::removeServer(name);
     if (!server->listen(name)) {
-        qCDebug(lcApp).noquote() << "single instance listen fail:" << name << server->errorString();
+        qCWarning(lcApp).noquote() << "single instance listen fail:" << name << server->errorString();
         return false;
     }
     connect(server, &QLocalServer::newConnection, this, &SingleInstance::answer);

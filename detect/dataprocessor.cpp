@@ -10,16 +10,16 @@ DataProcessor::DataProcessor(SensorDevice *device, MainWindow *window)
     , device(device)
 {
     if (device->initUSB() != 0)
-        qCDebug(lcDetect) << "USB init error";
+        qCWarning(lcDetect) << "USB init error";
     if (device->openUSB() != 0)
-        qCDebug(lcDetect) << "USB open error";
+        qCWarning(lcDetect) << "USB open error";
     mainWindow = window;
 }
 
 DataProcessor::~DataProcessor()
 {
     if (device && device->closeUSB() != 0)
-        qCDebug(lcDetect) << "USB close error";
+        qCWarning(lcDetect) << "USB close error";
 }
 
 void DataProcessor::setDevice(SensorDevice *newDevice)

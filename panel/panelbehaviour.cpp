@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <array>
+
 #include "alerts/qpopupwidget.h"
 #include "app/logging.h"
 #include "panel/settingskeeper.h"
@@ -28,6 +30,14 @@ void showSaveFailure(QWidget *panel, const QString &file, const QString &reason)
                      .arg(QDir::toNativeSeparators(file), reason));
     box->setInformativeText(QStringLiteral("The changes stay in effect until the program ends."));
     box->open();
+}
+
+// The panel widget that shows a setting.
+QWidget *panelWidget(const QWidget *panel, const SettingsKeeper::Setting &setting)
+{
+    QWidget *widget = panel->findChild<QWidget *>(QString::fromLatin1(setting.widget));
+    Q_ASSERT(widget);
+    return widget;
 }
 
 } // namespace
@@ -69,29 +79,19 @@ void MainWindow::saveSettings()
     if (file.open(QIODevice::ReadWrite))
         qCDebug(lcPanel) << "image file opened!";
     else
-        qCDebug(lcPanel) << "image file open fail";
+        qCWarning(lcPanel) << "image file open fail";
 
     if (popup->scaledPixmap.save(path, "PNG", 100))
         qCDebug(lcPanel) << "QPixmap saved";
     else
-        qCDebug(lcPanel) << "QPixmap save FAIL";
+        qCWarning(lcPanel) << "QPixmap save FAIL";
 
     SettingsKeeper *s = settingsKeeper;
-    s->alertEnabled = ui->ActiveBox->isChecked();
-    s->popupEnabled = ui->PopupBox->isChecked();
-    s->soundEnabled = ui->SoundBox->isChecked();
-    s->windowSwitchEnabled = ui->WindowSwitchBox->isChecked();
-    s->popupOpacity = ui->OpacitySlider->value();
-    s->popupSize = ui->SizeSlider->value();
-    s->userPopupLocation = ui->PopupLocationSelectMenu->currentIndex();
-    s->popupDisplayTime = ui->PopupTimeSpinBox->value();
-    s->userPopupImage = ui->ImageSelectMenu->currentIndex();
-    s->alertHoldWindow = ui->HoldTimeSpinBox->value();
-    s->kestrinSensitivity = ui->SensitivityDial->value();
-    s->kestrinTrigLevel = ui->TrigLevelSlider->value();
+    for (const SettingsKeeper::Setting &setting : SettingsKeeper::settings)
+        setting.setField(*s, panelWidget(this, setting)->property(setting.property));
 
     if (s->writeValues() != 0) {
-        qCDebug(lcPanel) << "Settings save fail";
+        qCWarning(lcPanel) << "Settings save fail";
         showSaveFailure(this, s->fileName(), s->writeFailure());
     }
 
@@ -132,19 +132,15 @@ void MainWindow::loadSettings(int mode)
 
     // Each widget that really changes runs its slots: the popup follows, and
     // the Apply buttons, which that enables, are disabled again below.
-    const SettingsKeeper *s = settingsKeeper;
-    ui->ActiveBox->setChecked(s->alertEnabled);
-    ui->PopupBox->setChecked(s->popupEnabled);
-    ui->SoundBox->setChecked(s->soundEnabled);
-    ui->WindowSwitchBox->setChecked(s->windowSwitchEnabled);
-    ui->OpacitySlider->setValue(s->popupOpacity);
-    ui->SizeSlider->setValue(s->popupSize);
-    ui->PopupLocationSelectMenu->setCurrentIndex(s->userPopupLocation);
-    ui->ImageSelectMenu->setCurrentIndex(s->userPopupImage);
-    ui->PopupTimeSpinBox->setValue(s->popupDisplayTime);
-    ui->HoldTimeSpinBox->setValue(s->alertHoldWindow);
-    ui->SensitivityDial->setValue(s->kestrinSensitivity);
-    ui->TrigLevelSlider->setValue(s->kestrinTrigLevel);
+    static const auto panelOrder = [] {
+        std::array<const SettingsKeeper::Setting *, std::tuple_size<decltype(SettingsKeeper::settings)>::value> order{};
+        for (const SettingsKeeper::Setting &setting : SettingsKeeper::settings)
+            order[size_t(setting.panelStep)] = &setting;
+        return order;
+    }();
+    for (const SettingsKeeper::Setting *setting : panelOrder)
+        panelWidget(this, *setting)
+            ->setProperty(setting->property, setting->recordValue(*settingsKeeper));
 
     userChangeHandler(false);
 }

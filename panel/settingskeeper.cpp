@@ -54,11 +54,11 @@ void setAsideUnreadable()
         // rename(2) itself: QFile::rename falls back to copying, which
         // would open (and block on) a FIFO.
         if (::rename(path.constData(), asidePath.constData()) != 0) {
-            qCDebug(lcPanel).noquote() << "unreadable settings file set aside fail:" << file
+            qCWarning(lcPanel).noquote() << "unreadable settings file set aside fail:" << file
                                        << std::strerror(errno);
             continue;
         }
-        qCDebug(lcPanel).noquote() << "unreadable settings file set aside in:" << aside;
+        qCWarning(lcPanel).noquote() << "unreadable settings file set aside in:" << aside;
     }
 }
 
@@ -138,14 +138,14 @@ QString repairedStore()
 
     const QString file = probe.fileName();
     const QString copy = file + QLatin1String(SettingsKeeper::damagedSuffix);
-    qCDebug(lcPanel).noquote() << "settings file damaged:" << file;
+    qCWarning(lcPanel).noquote() << "settings file damaged:" << file;
     QFile::remove(copy);
     if (!QFile::copy(file, copy)) {
         // Without a copy the file is left exactly as it is.
-        qCDebug(lcPanel).noquote() << "damaged settings copy fail:" << copy;
+        qCWarning(lcPanel).noquote() << "damaged settings copy fail:" << copy;
         return organisation;
     }
-    qCDebug(lcPanel).noquote() << "damaged settings kept in:" << copy;
+    qCWarning(lcPanel).noquote() << "damaged settings kept in:" << copy;
 
     QVariantMap readable;
     for (const QString &key : keys) {
@@ -168,65 +168,81 @@ SettingsKeeper::SettingsKeeper()
 {
 }
 
+const std::array<SettingsKeeper::Setting, 12> SettingsKeeper::settings = {{
+    {"alertEnabled", Setting::Bool, true, false, &SettingsKeeper::alertEnabled, nullptr,
+     "ActiveBox", "checked", 0},
+    {"popupEnabled", Setting::Bool, true, false, &SettingsKeeper::popupEnabled, nullptr,
+     "PopupBox", "checked", 1},
+    {"soundEnabled", Setting::Bool, false, false, &SettingsKeeper::soundEnabled, nullptr,
+     "SoundBox", "checked", 2},
+    {"windowSwitchEnabled", Setting::Bool, false, false, &SettingsKeeper::windowSwitchEnabled,
+     nullptr, "WindowSwitchBox", "checked", 3},
+    {"popupOpacity", Setting::UInt, 60, false, nullptr, &SettingsKeeper::popupOpacity,
+     "OpacitySlider", "value", 4},
+    {"popupSize", Setting::UInt, 20, false, nullptr, &SettingsKeeper::popupSize, "SizeSlider",
+     "value", 5},
+    {"userPopupLocation", Setting::Int, 1, false, nullptr, &SettingsKeeper::userPopupLocation,
+     "PopupLocationSelectMenu", "currentIndex", 6},
+    {"popupDisplayTime", Setting::UInt, 3, false, nullptr, &SettingsKeeper::popupDisplayTime,
+     "PopupTimeSpinBox", "value", 8},
+    {"userPopupImage", Setting::UInt, 0, false, nullptr, &SettingsKeeper::userPopupImage,
+     "ImageSelectMenu", "currentIndex", 7},
+    {"alertHoldWindow", Setting::UInt, 10, true, nullptr, &SettingsKeeper::alertHoldWindow,
+     "HoldTimeSpinBox", "value", 9},
+    {"kestrinSensitivity", Setting::UInt, 25, true, nullptr, &SettingsKeeper::kestrinSensitivity,
+     "SensitivityDial", "value", 10},
+    {"kestrinTrigLevel", Setting::UInt, 50, true, nullptr, &SettingsKeeper::kestrinTrigLevel,
+     "TrigLevelSlider", "value", 11},
+}};
+
+QVariant SettingsKeeper::Setting::recordValue(const SettingsKeeper &keeper) const
+{
+    return type == Bool ? QVariant(keeper.*flag) : QVariant(int(keeper.*number));
+}
+
+QVariant SettingsKeeper::Setting::storeValue(const SettingsKeeper &keeper) const
+{
+    return type == UInt ? QVariant(uint(keeper.*number)) : recordValue(keeper);
+}
+
+void SettingsKeeper::Setting::setField(SettingsKeeper &keeper, const QVariant &value) const
+{
+    if (type == Bool)
+        keeper.*flag = value.toBool();
+    else
+        keeper.*number = value.toInt();
+}
+
 void SettingsKeeper::readValues(int mode)
 {
-    const bool written = contains(QStringLiteral("alertEnabled"));
+    // "alertEnabled" marks a store that has been written before.
+    const bool written = contains(QString::fromLatin1(settings.front().key));
     if (mode == 2 && written) {
-        alertEnabled = value(QStringLiteral("alertEnabled")).toBool();
-        popupEnabled = value(QStringLiteral("popupEnabled")).toBool();
-        soundEnabled = value(QStringLiteral("soundEnabled")).toBool();
-        windowSwitchEnabled = value(QStringLiteral("windowSwitchEnabled")).toBool();
-        popupOpacity = value(QStringLiteral("popupOpacity")).toInt();
-        popupSize = value(QStringLiteral("popupSize")).toInt();
-        userPopupLocation = value(QStringLiteral("userPopupLocation")).toInt();
-        popupDisplayTime = value(QStringLiteral("popupDisplayTime")).toInt();
-        userPopupImage = value(QStringLiteral("userPopupImage")).toInt();
-        alertHoldWindow = value(QStringLiteral("alertHoldWindow")).toInt();
-        kestrinSensitivity = value(QStringLiteral("kestrinSensitivity")).toInt();
-        kestrinTrigLevel = value(QStringLiteral("kestrinTrigLevel")).toInt();
+        for (const Setting &setting : settings)
+            setting.setField(*this, value(QString::fromLatin1(setting.key)));
         return;
     }
 
     // A store written before keeps its indicator and popup values; only the
     // detection values return to their defaults.
-    if (!written) {
-        alertEnabled = true;
-        soundEnabled = false;
-        popupEnabled = true;
-        windowSwitchEnabled = false;
-        userPopupLocation = 1;
-        popupOpacity = 60;
-        popupSize = 20;
-        popupDisplayTime = 3;
-        userPopupImage = 0;
+    for (const Setting &setting : settings) {
+        if (!written || setting.alwaysReset)
+            setting.setField(*this, setting.defaultValue);
     }
-    kestrinSensitivity = 25;
-    kestrinTrigLevel = 50;
-    alertHoldWindow = 10;
 }
 
 int SettingsKeeper::writeValues()
 {
     failure.clear();
     if (!isWritable()) {
-        qCDebug(lcPanel) << "writecheck fail";
+        qCWarning(lcPanel) << "writecheck fail";
         failure = writeFailureReason(fileName());
         return 1;
     }
 
     const QSettings::Status before = status();
-    setValue(QStringLiteral("alertEnabled"), QVariant(alertEnabled));
-    setValue(QStringLiteral("popupEnabled"), QVariant(popupEnabled));
-    setValue(QStringLiteral("soundEnabled"), QVariant(soundEnabled));
-    setValue(QStringLiteral("windowSwitchEnabled"), QVariant(windowSwitchEnabled));
-    setValue(QStringLiteral("popupOpacity"), QVariant(uint(popupOpacity)));
-    setValue(QStringLiteral("popupSize"), QVariant(uint(popupSize)));
-    setValue(QStringLiteral("userPopupLocation"), QVariant(int(userPopupLocation)));
-    setValue(QStringLiteral("popupDisplayTime"), QVariant(uint(popupDisplayTime)));
-    setValue(QStringLiteral("userPopupImage"), QVariant(uint(userPopupImage)));
-    setValue(QStringLiteral("alertHoldWindow"), QVariant(uint(alertHoldWindow)));
-    setValue(QStringLiteral("kestrinSensitivity"), QVariant(uint(kestrinSensitivity)));
-    setValue(QStringLiteral("kestrinTrigLevel"), QVariant(uint(kestrinTrigLevel)));
+    for (const Setting &setting : settings)
+        setValue(QString::fromLatin1(setting.key), setting.storeValue(*this));
 
     // The process may end at any moment without returning to the event
     // loop, so the values are written out now and the outcome checked. The
@@ -242,7 +258,7 @@ int SettingsKeeper::writeValues()
     if (outcome == QSettings::NoError && before == QSettings::NoError)
         outcome = status();
     if (outcome != QSettings::NoError) {
-        qCDebug(lcPanel) << "settings sync fail:" << outcome;
+        qCWarning(lcPanel) << "settings sync fail:" << outcome;
         failure = writeFailureReason(fileName());
         return 1;
     }
@@ -250,7 +266,7 @@ int SettingsKeeper::writeValues()
     // The save counts once the file and its folder entry are on the disk.
     if (!syncToDisk(fileName())) {
         failure = QString::fromLocal8Bit(std::strerror(errno));
-        qCDebug(lcPanel).noquote() << "settings disk sync fail:" << failure;
+        qCWarning(lcPanel).noquote() << "settings disk sync fail:" << failure;
         return 1;
     }
 #endif

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <array>
+
 // The persistent store of the twelve settings and, in its fields, the
 // working copy that the detector and the alert dispatch read directly.
 class SettingsKeeper : public QSettings
@@ -35,6 +37,35 @@ public:
     // than maxStoreSize).
     static const char *const damagedSuffix;
     static constexpr qint64 maxStoreSize = 1024 * 1024;
+
+    // One of the twelve settings: its key, how it is stored, its default,
+    // its record field, and the panel widget that shows it. The table below
+    // is in the store's order, the order of every load, save and copy.
+    struct Setting {
+        enum Type { Bool, Int, UInt };
+        const char *key;
+        Type type;
+        int defaultValue;
+        // Reset by every defaults request; the others only on a store that
+        // was never written.
+        bool alwaysReset;
+        // The record field: a flag for Bool, a number otherwise.
+        bool SettingsKeeper::*flag;
+        qint32 SettingsKeeper::*number;
+        // The widget's object name and the property that the panel sets
+        // and reads ("checked", "value", "currentIndex").
+        const char *widget;
+        const char *property;
+        // The step at which the panel takes the record into this widget.
+        int panelStep;
+
+        // The field's value as a bool or an int, and as the store keeps it.
+        QVariant recordValue(const SettingsKeeper &keeper) const;
+        QVariant storeValue(const SettingsKeeper &keeper) const;
+        // Puts a value read from the store or a widget into the field.
+        void setField(SettingsKeeper &keeper, const QVariant &value) const;
+    };
+    static const std::array<Setting, 12> settings;
 
 private:
     QString failure;

@@ -24,7 +24,6 @@ declare -A why=(
 )
 declare -A packages=(
     [build]="cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
-             qtbase5-private-dev
              libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev libxrandr-dev fonts-dejavu-core
              libbenchmark-dev libqt5svg5-dev"
     [test]="xvfb xauth openbox trayer xdotool x11-utils wmctrl pulseaudio pulseaudio-utils imagemagick

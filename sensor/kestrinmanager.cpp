@@ -82,11 +82,11 @@ void KestrinManager::CheckAttachDev()
     processor->setDevice(device);
 
     if (device->initUSB() != 0) {
-        qCDebug(lcSensor) << "KM: USB init error";
+        qCWarning(lcSensor) << "KM: USB init error";
         return;
     }
     if (device->openUSB() != 0)
-        qCDebug(lcSensor) << "KM: USB open error";
+        qCWarning(lcSensor) << "KM: USB open error";
     guard->deviceReplaced(clock.elapsed());
 }
 

@@ -65,7 +65,7 @@ void SensorDevice::explainOpenFailure()
     // is root-only unless the udev rule hands it to the desktop user.
     hid_device_info *devices = hid_enumerate(VendorId, ProductId);
     if (devices) {
-        qCDebug(lcSensor).noquote()
+        qCWarning(lcSensor).noquote()
             << "Kestrin present at" << QString::fromLocal8Bit(devices->path ? devices->path : "")
             << "but it cannot be opened, most likely no permission on it: install the udev rule"
             << "70-kestrin.rules and plug the sensor in again";
@@ -91,8 +91,8 @@ void SensorDevice::sendOutputReport(unsigned char command, const char *failure)
     reportBuffer[1] = command;
     lastResult = hid_write(handle, reportBuffer, OutReportLength);
     if (lastResult < 0) {
-        qCDebug(lcSensor) << failure;
-        qCDebug(lcSensor).noquote() << "Error: " << hidErrorText(handle);
+        qCWarning(lcSensor) << failure;
+        qCWarning(lcSensor).noquote() << "Error: " << hidErrorText(handle);
     }
 }
 
@@ -100,7 +100,7 @@ int SensorDevice::openUSB()
 {
     handle = hid_open(VendorId, ProductId, nullptr);
     if (!handle) {
-        qCDebug(lcSensor) << "unable to open device";
+        qCWarning(lcSensor) << "unable to open device";
         explainOpenFailure();
         return 1;
     }
@@ -128,14 +128,14 @@ int SensorDevice::openUSB()
     reportBuffer[4] = 0x00;
     lastResult = hid_send_feature_report(handle, reportBuffer, OutReportLength);
     if (lastResult < 0)
-        qCDebug(lcSensor) << "Unable to send a feature report.";
+        qCWarning(lcSensor) << "Unable to send a feature report.";
 
     std::memset(reportBuffer, 0, sizeof reportBuffer);
     reportBuffer[0] = 0x02;
     lastResult = hid_get_feature_report(handle, reportBuffer, FeatureRequestLength);
     if (lastResult < 0) {
-        qCDebug(lcSensor) << "Unable to get a feature report.";
-        qCDebug(lcSensor).noquote() << hidErrorText(handle);
+        qCWarning(lcSensor) << "Unable to get a feature report.";
+        qCWarning(lcSensor).noquote() << hidErrorText(handle);
     } else {
         qCDebug(lcSensor) << "Feature Report   ";
         const int count = lastResult < int(sizeof reportBuffer) ? lastResult : int(sizeof reportBuffer);

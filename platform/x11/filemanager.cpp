@@ -45,7 +45,7 @@ const char *openFileManagerOnHome()
             watcher->deleteLater();
             if (!watcher->isError())
                 return;
-            qCDebug(lcAlerts).noquote() << "File manager call failed:" << watcher->error().message();
+            qCWarning(lcAlerts).noquote() << "File manager call failed:" << watcher->error().message();
             if (startXdgOpen())
                 qCDebug(lcAlerts) << "Window switch: file manager by xdg-open";
         });

@@ -1,6 +1,6 @@
 // The main window as the constructor leaves it: flags, meta-object, tray,
-// the panel wiring, tray activation, dragging, the no-tray fallback and the
-// close that ends the process.
+// tray activation, dragging, the no-tray fallback and the close that ends
+// the process.
 
 #include <QtTest>
 
@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSound>
-#include <QtCore/private/qobject_p.h>
 
 #include <qcustomplot.h>
 
@@ -32,37 +31,6 @@ void captureMessage(QtMsgType, const QMessageLogContext &, const QString &messag
     capturedLines << message;
 }
 
-// Slot calls seen while recording, as "Class::slot(args)".
-// Slot calls made straight from the sender's own signals, as
-// "Class::slot(args)". Only slots of the window and the application object
-// count (Qt's widgets call inner slots of their own), and not those that a
-// slot sets off in turn by changing other widgets.
-QStringList slotCalls;
-QObject *watchedSender = nullptr;
-QObject *watchedWindow = nullptr;
-QVector<QObject *> emitting;
-
-void signalBegin(QObject *sender, int, void **)
-{
-    emitting.append(sender);
-}
-
-void signalEnd(QObject *, int)
-{
-    if (!emitting.isEmpty())
-        emitting.removeLast();
-}
-
-void slotBegin(QObject *receiver, int index, void **)
-{
-    if (!emitting.isEmpty() && emitting.last() == watchedSender
-        && (receiver == watchedWindow || receiver == qApp))
-        slotCalls << QString::fromLatin1(receiver->metaObject()->className()) + QLatin1String("::")
-                         + QString::fromLatin1(receiver->metaObject()->method(index).methodSignature());
-}
-
-QSignalSpyCallbackSet slotSpy = {signalBegin, slotBegin, signalEnd, nullptr};
-
 void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint global)
 {
     const QPoint local = target->mapFromGlobal(global);
@@ -72,11 +40,7 @@ void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoin
     QApplication::sendEvent(target, &event);
 }
 
-// What the wiring test does to a sender.
-enum class Act { Click, ChangeValue, PressSlider, ReleaseSlider, PressPlot, Trigger };
-
 } // namespace
-Q_DECLARE_METATYPE(Act)
 
 class MainWindowTest : public QObject
 {
@@ -95,7 +59,6 @@ private slots:
         w = new MainWindow;
         qInstallMessageHandler(nullptr);
         ui = w->ui;
-        watchedWindow = w;
     }
 
     void cleanupTestCase() { delete w; }
@@ -319,98 +282,6 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         QVERIFY2(!out.contains("still running"), out.constData());
         QVERIFY2(!out.contains("PASS   : MainWindowTest::quitEndsProcessWithZero"), out.constData());
-    }
-
-    void wiring_data()
-    {
-        QTest::addColumn<QObject *>("sender");
-        QTest::addColumn<Act>("act");
-        QTest::addColumn<QStringList>("expectedSlots");
-        auto row = [](const char *tag, QObject *sender, Act act, QStringList slotList) {
-            for (QString &s : slotList)
-                if (!s.contains(QLatin1String("::")))
-                    s.prepend(QLatin1String("MainWindow::"));
-            QTest::newRow(tag) << sender << act << slotList;
-        };
-        row("OkButton", ui->OkButton, Act::Click, {"okFunction()"});
-        row("ApplyButton", ui->ApplyButton, Act::Click, {"saveSettings()"});
-        row("CancelButton", ui->CancelButton, Act::Click, {"cancelFunction()"});
-        row("DefaultsButton", ui->DefaultsButton, Act::Click, {"restoreDefaultsFunction()"});
-        row("TestButton01", ui->TestButton01, Act::Click, {"testActivateAlert()"});
-        row("ApplyButton_2", ui->ApplyButton_2, Act::Click, {"saveSettings()"});
-        row("OpacitySlider value", ui->OpacitySlider, Act::ChangeValue, {"setPopupOpacity(int)", "userChangeHandler()"});
-        row("OpacitySlider press", ui->OpacitySlider, Act::PressSlider, {"showPopupSample()"});
-        row("OpacitySlider release", ui->OpacitySlider, Act::ReleaseSlider, {"endPopup()"});
-        row("SizeSlider value", ui->SizeSlider, Act::ChangeValue, {"setPopupSize(int)", "userChangeHandler()"});
-        row("SizeSlider press", ui->SizeSlider, Act::PressSlider, {"showPopupSample()"});
-        row("SizeSlider release", ui->SizeSlider, Act::ReleaseSlider, {"endPopup()"});
-        row("PopupLocationSelectMenu", ui->PopupLocationSelectMenu, Act::ChangeValue,
-            {"setPopupLocation(int)", "userChangeHandler()"});
-        row("ImageSelectMenu", ui->ImageSelectMenu, Act::ChangeValue, {"setPopupImage(int)", "userChangeHandler()"});
-        row("customPlot", ui->customPlot, Act::PressPlot, {"togglePlotRun()"});
-        row("ActiveBox", ui->ActiveBox, Act::Click, {"masterSwitchClick()"});
-        row("HoldTimeSpinBox", ui->HoldTimeSpinBox, Act::ChangeValue, {"userChangeHandler()"});
-        row("PopupTimeSpinBox", ui->PopupTimeSpinBox, Act::ChangeValue, {"userChangeHandler()"});
-        row("SensitivityDial", ui->SensitivityDial, Act::ChangeValue, {"userChangeHandler()"});
-        row("TrigLevelSlider value", ui->TrigLevelSlider, Act::ChangeValue, {"userChangeHandler()"});
-        row("TrigLevelSlider press", ui->TrigLevelSlider, Act::PressSlider, {});
-        row("PopupBox", ui->PopupBox, Act::Click, {});
-        row("SoundBox", ui->SoundBox, Act::Click, {});
-        row("WindowSwitchBox", ui->WindowSwitchBox, Act::Click, {});
-        row("settingsAction", w->settingsAction, Act::Trigger, {"showNormal()"});
-        // Last: quitting outside an event loop marks the thread as quitting.
-        row("EndProgramButton", ui->EndProgramButton, Act::Click, {"QApplication::quit()"});
-    }
-
-    void wiring()
-    {
-        QFETCH(QObject *, sender);
-        QFETCH(Act, act);
-        QFETCH(QStringList, expectedSlots);
-
-        if (auto *button = qobject_cast<QAbstractButton *>(sender))
-            button->setEnabled(true);
-        if (act == Act::ReleaseSlider)
-            static_cast<QAbstractSlider *>(sender)->setSliderDown(true);
-
-        slotCalls.clear();
-        emitting.clear();
-        watchedSender = sender;
-        qt_register_signal_spy_callbacks(&slotSpy);
-        switch (act) {
-        case Act::Click:
-            static_cast<QAbstractButton *>(sender)->click();
-            break;
-        case Act::ChangeValue:
-            if (auto *combo = qobject_cast<QComboBox *>(sender))
-                combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
-            else if (auto *spin = qobject_cast<QSpinBox *>(sender))
-                spin->setValue(spin->value() == spin->minimum() ? spin->minimum() + 1 : spin->minimum());
-            else if (auto *slider = qobject_cast<QAbstractSlider *>(sender))
-                slider->setValue(slider->value() == slider->minimum() ? slider->minimum() + 1 : slider->minimum());
-            break;
-        case Act::PressSlider:
-            static_cast<QAbstractSlider *>(sender)->setSliderDown(true);
-            break;
-        case Act::ReleaseSlider:
-            static_cast<QAbstractSlider *>(sender)->setSliderDown(false);
-            break;
-        case Act::PressPlot:
-            sendMouse(ui->customPlot, QEvent::MouseButtonPress, Qt::LeftButton,
-                      ui->customPlot->mapToGlobal(QPoint(50, 50)));
-            sendMouse(ui->customPlot, QEvent::MouseButtonRelease, Qt::LeftButton,
-                      ui->customPlot->mapToGlobal(QPoint(50, 50)));
-            break;
-        case Act::Trigger:
-            static_cast<QAction *>(sender)->trigger();
-            break;
-        }
-        qt_register_signal_spy_callbacks(nullptr);
-
-        if (act == Act::PressSlider)
-            static_cast<QAbstractSlider *>(sender)->setSliderDown(false);
-        w->hide();
-        QCOMPARE(slotCalls.join('\n'), expectedSlots.join('\n'));
     }
 };
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every debug line of the program is in a logging category: the same run
+# Every debug and warning line of the program is in a logging category: the same run
 # (start with the sensor and the hook library, a save with OK, alerts over
 # a full-screen window) writes its debug lines with QT_LOGGING_RULES unset,
 # and none of them with "kestrin.*=false". The program's debug texts are
@@ -12,9 +12,10 @@ source "$(dirname "$0")/lib/fullscreen.sh"
 staged=$DT_BINARY_DIR/tests/hooklib/program
 [[ -x $staged/kestrin-control ]] || fail "the program with the test hook library is missing from $staged (build first)"
 
-# The first text of every debug line in the sources, up to any escape.
+# The first text of every debug and warning line in the sources, up to any
+# escape.
 texts=$DT_TMP/texts
-grep -rhoE 'qC?Debug\([^)]*\)[^;]*<< *"[^"]+"' "$DT_SOURCE_DIR"/{app,sensor,detect,alerts,panel,platform} |
+grep -rhoE 'qC?(Debug|Warning)\([^)]*\)[^;]*<< *"[^"]+"' "$DT_SOURCE_DIR"/{app,sensor,detect,alerts,panel,platform} |
     sed -E 's/^[^"]*"([^"\\]*).*/\1/' | sed -E 's/^ +//; s/ +$//' | awk 'length > 2' | sort -u >"$texts"
 (($(wc -l <"$texts") > 30)) || fail "found only $(wc -l <"$texts") debug texts in the sources"
 

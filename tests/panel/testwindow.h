@@ -81,7 +81,8 @@ inline TestWindow makeWindow()
     return TestWindow(new MainWindow);
 }
 
-// Collects the debug lines of the program's categories ("kestrin.*").
+// Collects the lines of the program's categories ("kestrin.*"), and apart
+// the warnings among them.
 class LogCapture
 {
 public:
@@ -100,21 +101,29 @@ public:
 
     // The lines of one category, in order.
     QStringList lines(const char *category) const { return byCategory.value(QString::fromLatin1(category)); }
-    void clear() { byCategory.clear(); }
+    QStringList warnings(const char *category) const { return warningsByCategory.value(QString::fromLatin1(category)); }
+    void clear()
+    {
+        byCategory.clear();
+        warningsByCategory.clear();
+    }
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
         const QString category = QString::fromLatin1(context.category ? context.category : "");
-        if (current && category.startsWith(QLatin1String("kestrin.")))
+        if (current && category.startsWith(QLatin1String("kestrin."))) {
             current->byCategory[category].append(message);
-        else if (current && current->previous)
+            if (type == QtWarningMsg)
+                current->warningsByCategory[category].append(message);
+        } else if (current && current->previous)
             current->previous(type, context, message);
     }
 
     inline static LogCapture *current = nullptr;
     QtMessageHandler previous = nullptr;
     QMap<QString, QStringList> byCategory;
+    QMap<QString, QStringList> warningsByCategory;
 };
 
 // Takes write access to the store away for its lifetime: the folder becomes

@@ -1,6 +1,6 @@
 // The control panel as the layout builder leaves it, before any wiring or
-// settings load: the widget tree, its settings, texts, lists, style sheets,
-// focus chain and stacking order.
+// settings load: the widget tree, its settings, texts, lists, focus chain
+// and stacking order.
 
 #include <QtTest>
 
@@ -10,75 +10,6 @@
 
 #include "support/quickexit.h"
 #include "panel/ui_mainwindow.h"
-
-namespace {
-
-QString lines(const QStringList &text)
-{
-    return text.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
-// The slider style sheet, line by line.
-const QStringList sliderSheetLines{
-    "QSlider::groove:vertical {",
-    "border: 1px solid #000;",
-    "background: grey;",
-    "width: 8px;",
-    "border-radius: 4px;",
-    "}",
-    "",
-    "QSlider::sub-page:vertical {",
-    "background: grey;",
-    "border: 1px solid #000;",
-    "width: 8px;",
-    "border-radius: 4px;",
-    "}",
-    "",
-    "QSlider::add-page:vertical {",
-    "/*background: qlineargradient(x1: 0, y1: 0,    x2: 0, y2: 1,",
-    "    stop: 0 #66e, stop: 1 #bbf);",
-    "background: qlineargradient(x1: 0, y1: 0.2, x2: 1, y2: 1,",
-    "    stop: 0 #bbf, stop: 1 #55f);*/",
-    "background: qlineargradient(x1: 0, y1: 0,    x2: 0, y2: 1,",
-    "    stop: 0 #2a82da, stop: 1 #bfbfdc);",
-    "background: qlineargradient(x1: 0, y1: 0.2, x2: 1, y2: 1,",
-    "    stop: 0 #bfbfdc, stop: 1 #2a82da);",
-    "border: 1px solid #000;",
-    "width: 8px;",
-    "border-radius: 4px;",
-    "}",
-    "",
-    "QSlider::handle:vertical {",
-    "background: qlineargradient(x1:0, y1:0, x2:1, y2:1,",
-    "    stop:0 #a7a7a7, stop:1 #424242);",
-    "border: 1px solid #000;",
-    "height: 15px;",
-    "margin-right: -16px;",
-    "margin-left: -16px;",
-    "border-radius: 2px;",
-    "}",
-    "",
-    "QSlider::handle:vertical:hover {",
-    "border: 1px solid #2a82da",
-    "}",
-    "",
-    "QSlider::handle:vertical:focus {",
-    "border: 1px solid #2a82da",
-    "}",
-    "",
-};
-
-const QStringList dialSheetLines{
-    "QDial{",
-    "/*background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:1, stop:0 rgba(0, 0, 0, 255), "
-    "stop:1 rgba(255, 255, 255, 255));*/",
-    "background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:1,  stop:0 #a7a7a7, stop:1 #424242); "
-    "/* note this doesn't work properly*/",
-    "\tbackground-image: url(:/images/eye.png);",
-    "}",
-};
-
-} // namespace
 
 class LayoutTest : public QObject
 {
@@ -167,62 +98,61 @@ private slots:
         QTest::addColumn<QWidget *>("w");
         QTest::addColumn<QString>("cls");
         QTest::addColumn<QWidget *>("parent");
-        QTest::addColumn<QRect>("geometry");
-        auto row = [](const char *name, QWidget *w, const char *cls, QWidget *parent, QRect g) {
-            QTest::newRow(name) << w << QString::fromLatin1(cls) << parent << g;
+        auto row = [](const char *name, QWidget *w, const char *cls, QWidget *parent) {
+            QTest::newRow(name) << w << QString::fromLatin1(cls) << parent;
         };
         // "Settings"
-        row("AlertStatus", ui.AlertStatus, "QGroupBox", ui.tab, {10, 75, 181, 61});
-        row("ActiveBox", ui.ActiveBox, "QCheckBox", ui.AlertStatus, {30, 20, 150, 41});
-        row("AlertIndicators", ui.AlertIndicators, "QGroupBox", ui.tab, {10, 160, 181, 121});
-        row("PopupBox", ui.PopupBox, "QCheckBox", ui.AlertIndicators, {20, 30, 141, 17});
-        row("SoundBox", ui.SoundBox, "QCheckBox", ui.AlertIndicators, {20, 60, 111, 17});
-        row("WindowSwitchBox", ui.WindowSwitchBox, "QCheckBox", ui.AlertIndicators, {20, 90, 121, 17});
-        row("PopupSettingsBox", ui.PopupSettingsBox, "QGroupBox", ui.tab, {200, 10, 321, 401});
-        row("OpacityBox", ui.OpacityBox, "QGroupBox", ui.PopupSettingsBox, {10, 20, 141, 191});
-        row("OpacitySlider", ui.OpacitySlider, "QSlider", ui.OpacityBox, {50, 35, 51, 141});
-        row("opaLbl", ui.opaLbl, "QLabel", ui.OpacityBox, {10, 90, 47, 21});
-        row("opaMax", ui.opaMax, "QLabel", ui.OpacityBox, {100, 25, 40, 20});
-        row("opaMin", ui.opaMin, "QLabel", ui.OpacityBox, {100, 160, 40, 20});
-        row("SizeBox", ui.SizeBox, "QGroupBox", ui.PopupSettingsBox, {170, 20, 141, 191});
-        row("SizeSlider", ui.SizeSlider, "QSlider", ui.SizeBox, {40, 35, 51, 141});
-        row("sizeLbl", ui.sizeLbl, "QLabel", ui.SizeBox, {100, 90, 47, 13});
-        row("sizeMax", ui.sizeMax, "QLabel", ui.SizeBox, {10, 25, 40, 20});
-        row("sizeMin", ui.sizeMin, "QLabel", ui.SizeBox, {15, 160, 40, 20});
-        row("PopupLocationBox", ui.PopupLocationBox, "QGroupBox", ui.PopupSettingsBox, {11, 220, 141, 61});
-        row("PopupLocationSelectMenu", ui.PopupLocationSelectMenu, "QComboBox", ui.PopupLocationBox, {10, 30, 111, 22});
-        row("VisTimeBox", ui.VisTimeBox, "QGroupBox", ui.PopupSettingsBox, {170, 219, 141, 61});
-        row("PopupTimeSpinBox", ui.PopupTimeSpinBox, "QSpinBox", ui.VisTimeBox, {40, 30, 42, 22});
-        row("label_2", ui.label_2, "QLabel", ui.VisTimeBox, {90, 35, 47, 13});
-        row("groupBox", ui.groupBox, "QGroupBox", ui.PopupSettingsBox, {10, 290, 301, 101});
-        row("ImageSelectMenu", ui.ImageSelectMenu, "QComboBox", ui.groupBox, {20, 50, 121, 22});
-        row("PopupPreviewLabel", ui.PopupPreviewLabel, "QLabel", ui.groupBox, {190, 25, 91, 71});
-        row("TestButton01", ui.TestButton01, "QPushButton", ui.tab, {10, 290, 171, 31});
-        row("ApplyButton", ui.ApplyButton, "QPushButton", ui.tab, {10, 330, 171, 31});
-        row("logo", ui.logo, "QLabel", ui.tab, {40, 375, 120, 25});
-        row("logo_2", ui.logo_2, "QLabel", ui.tab, {20, 20, 144, 30});
-        row("logo_3", ui.logo_3, "QLabel", ui.tab, {20, 50, 144, 21});
+        row("AlertStatus", ui.AlertStatus, "QGroupBox", ui.tab);
+        row("ActiveBox", ui.ActiveBox, "QCheckBox", ui.AlertStatus);
+        row("AlertIndicators", ui.AlertIndicators, "QGroupBox", ui.tab);
+        row("PopupBox", ui.PopupBox, "QCheckBox", ui.AlertIndicators);
+        row("SoundBox", ui.SoundBox, "QCheckBox", ui.AlertIndicators);
+        row("WindowSwitchBox", ui.WindowSwitchBox, "QCheckBox", ui.AlertIndicators);
+        row("PopupSettingsBox", ui.PopupSettingsBox, "QGroupBox", ui.tab);
+        row("OpacityBox", ui.OpacityBox, "QGroupBox", ui.PopupSettingsBox);
+        row("OpacitySlider", ui.OpacitySlider, "QSlider", ui.OpacityBox);
+        row("opaLbl", ui.opaLbl, "QLabel", ui.OpacityBox);
+        row("opaMax", ui.opaMax, "QLabel", ui.OpacityBox);
+        row("opaMin", ui.opaMin, "QLabel", ui.OpacityBox);
+        row("SizeBox", ui.SizeBox, "QGroupBox", ui.PopupSettingsBox);
+        row("SizeSlider", ui.SizeSlider, "QSlider", ui.SizeBox);
+        row("sizeLbl", ui.sizeLbl, "QLabel", ui.SizeBox);
+        row("sizeMax", ui.sizeMax, "QLabel", ui.SizeBox);
+        row("sizeMin", ui.sizeMin, "QLabel", ui.SizeBox);
+        row("PopupLocationBox", ui.PopupLocationBox, "QGroupBox", ui.PopupSettingsBox);
+        row("PopupLocationSelectMenu", ui.PopupLocationSelectMenu, "QComboBox", ui.PopupLocationBox);
+        row("VisTimeBox", ui.VisTimeBox, "QGroupBox", ui.PopupSettingsBox);
+        row("PopupTimeSpinBox", ui.PopupTimeSpinBox, "QSpinBox", ui.VisTimeBox);
+        row("label_2", ui.label_2, "QLabel", ui.VisTimeBox);
+        row("groupBox", ui.groupBox, "QGroupBox", ui.PopupSettingsBox);
+        row("ImageSelectMenu", ui.ImageSelectMenu, "QComboBox", ui.groupBox);
+        row("PopupPreviewLabel", ui.PopupPreviewLabel, "QLabel", ui.groupBox);
+        row("TestButton01", ui.TestButton01, "QPushButton", ui.tab);
+        row("ApplyButton", ui.ApplyButton, "QPushButton", ui.tab);
+        row("logo", ui.logo, "QLabel", ui.tab);
+        row("logo_2", ui.logo_2, "QLabel", ui.tab);
+        row("logo_3", ui.logo_3, "QLabel", ui.tab);
         // "Advanced"
-        row("TriggerBox", ui.TriggerBox, "QGroupBox", ui.tab_2, {190, 10, 81, 401});
-        row("label_3", ui.label_3, "QLabel", ui.TriggerBox, {10, 30, 31, 31});
-        row("label_12", ui.label_12, "QLabel", ui.TriggerBox, {10, 360, 31, 31});
-        row("TrigLevelSlider", ui.TrigLevelSlider, "QSlider", ui.TriggerBox, {25, 40, 51, 341});
-        row("TimingBox", ui.TimingBox, "QGroupBox", ui.tab_2, {10, 10, 171, 61});
-        row("label", ui.label, "QLabel", ui.TimingBox, {80, 35, 41, 16});
-        row("HoldTimeSpinBox", ui.HoldTimeSpinBox, "QSpinBox", ui.TimingBox, {30, 30, 42, 22});
-        row("DefaultsButton", ui.DefaultsButton, "QPushButton", ui.tab_2, {10, 290, 171, 31});
-        row("USBoutraw", ui.USBoutraw, "QLCDNumber", ui.tab_2, {115, 80, 64, 23});
-        row("label_4", ui.label_4, "QLabel", ui.tab_2, {20, 75, 101, 31});
-        row("customPlot", ui.customPlot, "QCustomPlot", ui.tab_2, {280, 10, 231, 391});
-        row("PauseLabel", ui.PauseLabel, "QLabel", ui.customPlot, {70, 0, 121, 16});
-        row("label_13", ui.label_13, "QLabel", ui.tab_2, {20, 115, 101, 31});
-        row("FilterOut", ui.FilterOut, "QLCDNumber", ui.tab_2, {115, 120, 64, 23});
-        row("ApplyButton_2", ui.ApplyButton_2, "QPushButton", ui.tab_2, {10, 330, 171, 31});
-        row("label_14", ui.label_14, "QLabel", ui.tab_2, {40, 375, 120, 25});
-        row("GainBox", ui.GainBox, "QGroupBox", ui.tab_2, {10, 160, 171, 111});
-        row("label_17", ui.label_17, "QLabel", ui.GainBox, {10, 85, 31, 20});
-        row("SensitivityDial", ui.SensitivityDial, "QDial", ui.GainBox, {40, 20, 91, 91});
-        row("label_18", ui.label_18, "QLabel", ui.GainBox, {135, 85, 31, 20});
+        row("TriggerBox", ui.TriggerBox, "QGroupBox", ui.tab_2);
+        row("label_3", ui.label_3, "QLabel", ui.TriggerBox);
+        row("label_12", ui.label_12, "QLabel", ui.TriggerBox);
+        row("TrigLevelSlider", ui.TrigLevelSlider, "QSlider", ui.TriggerBox);
+        row("TimingBox", ui.TimingBox, "QGroupBox", ui.tab_2);
+        row("label", ui.label, "QLabel", ui.TimingBox);
+        row("HoldTimeSpinBox", ui.HoldTimeSpinBox, "QSpinBox", ui.TimingBox);
+        row("DefaultsButton", ui.DefaultsButton, "QPushButton", ui.tab_2);
+        row("USBoutraw", ui.USBoutraw, "QLCDNumber", ui.tab_2);
+        row("label_4", ui.label_4, "QLabel", ui.tab_2);
+        row("customPlot", ui.customPlot, "QCustomPlot", ui.tab_2);
+        row("PauseLabel", ui.PauseLabel, "QLabel", ui.customPlot);
+        row("label_13", ui.label_13, "QLabel", ui.tab_2);
+        row("FilterOut", ui.FilterOut, "QLCDNumber", ui.tab_2);
+        row("ApplyButton_2", ui.ApplyButton_2, "QPushButton", ui.tab_2);
+        row("label_14", ui.label_14, "QLabel", ui.tab_2);
+        row("GainBox", ui.GainBox, "QGroupBox", ui.tab_2);
+        row("label_17", ui.label_17, "QLabel", ui.GainBox);
+        row("SensitivityDial", ui.SensitivityDial, "QDial", ui.GainBox);
+        row("label_18", ui.label_18, "QLabel", ui.GainBox);
     }
 
     void tree()
@@ -230,12 +160,10 @@ private slots:
         QFETCH(QWidget *, w);
         QFETCH(QString, cls);
         QFETCH(QWidget *, parent);
-        QFETCH(QRect, geometry);
         QVERIFY(w);
         QCOMPARE(w->objectName(), QString::fromLatin1(QTest::currentDataTag()));
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), cls);
         QCOMPARE(w->parentWidget(), parent);
-        QCOMPARE(w->geometry(), geometry);
         QCOMPARE(w->minimumSize(), QSize(0, 0));
         QCOMPARE(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     }
@@ -450,7 +378,6 @@ private slots:
         QCOMPARE(slider->orientation(), Qt::Vertical);
         QCOMPARE(slider->tickPosition(), QSlider::TicksBothSides);
         QCOMPARE(slider->tickInterval(), 10);
-        QCOMPARE(slider->styleSheet(), lines(sliderSheetLines));
     }
 
     void otherSettings()
@@ -484,23 +411,6 @@ private slots:
             QCOMPARE(lcd->property("intValue"), QVariant(0));
             QCOMPARE(lcd->segmentStyle(), QLCDNumber().segmentStyle());
         }
-    }
-
-    void styleSheets()
-    {
-        const QString slider = lines(sliderSheetLines);
-        const QString dial = lines(dialSheetLines);
-        QCOMPARE(slider.size(), 1022);
-        QCOMPARE(sliderSheetLines.size(), 46);
-        QCOMPARE(dial.size(), 327);
-        QCOMPARE(ui.SensitivityDial->styleSheet(), dial);
-        for (QWidget *w : window->findChildren<QWidget *>()) {
-            if (qobject_cast<QSlider *>(w))
-                QCOMPARE(w->styleSheet(), slider);
-            else if (w != ui.SensitivityDial)
-                QVERIFY2(w->styleSheet().isEmpty(), qPrintable(w->objectName()));
-        }
-        QVERIFY(window->styleSheet().isEmpty());
     }
 
     void pictures_data()

@@ -194,6 +194,12 @@ private slots:
         const QStringList lines = log.lines("kestrin.panel");
         QVERIFY2(lines.contains(line), qPrintable(lines.join('|')));
         QCOMPARE(lines.last(), QStringLiteral("Settings save fail"));
+        // The failure is a warning, so it shows with debug output off; the
+        // steps of the save that went well stay debug.
+        const QStringList warnings = log.warnings("kestrin.panel");
+        QVERIFY2(warnings.contains(line) && warnings.contains(QStringLiteral("Settings save fail")),
+                 qPrintable(warnings.join('|')));
+        QVERIFY2(!warnings.contains(QStringLiteral("QPixmap saved")), qPrintable(warnings.join('|')));
         QCOMPARE(w->settingsKeeper->kestrinTrigLevel, 90);
         QCOMPARE(w->settingsKeeper->kestrinSensitivity, 12);
         QVERIFY(applyDisabled(*w));
