@@ -33,5 +33,6 @@ private_udev_enter() {
 # prints the monotonic time of the first event sent.
 udev_send() { python3 "$PRIVATE_UDEV_DIR/uevent_send.py" "$@"; }
 
-# The sensor's own events, and another device's.
+# The sensor's own device, for the sourcing scripts.
+# shellcheck disable=SC2034
 UDEV_SENSOR=(2047 0301 /devices/pci0000:00/0000:00:14.0/usb1/1-3)

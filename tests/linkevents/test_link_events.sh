@@ -11,7 +11,7 @@ top=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
 work=$2
 
-# shellcheck source=private-udev.sh
+# shellcheck source-path=SCRIPTDIR source=private-udev.sh
 source "$here/private-udev.sh"
 if [[ "${KESTRIN_PRIVATE_UDEV:-}" != 1 ]]; then
     rm -rf "$work"
