@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
@@ -74,7 +75,11 @@ void MainWindow::addTrayEntries()
     startAtLoginAction = trayIconMenu->addAction(tr("Start at login"));
     startAtLoginAction->setCheckable(true);
     connect(startAtLoginAction, &QAction::triggered, this, [this](bool checked) {
-        setAutostartEnabled(checked, QCoreApplication::applicationFilePath());
+        if (!setAutostartEnabled(checked, QCoreApplication::applicationFilePath()))
+            trayStatus->notify((checked ? tr("Could not write %1: Kestrin Control will not start at login.")
+                                        : tr("Could not remove %1: Kestrin Control still starts at login."))
+                                   .arg(QDir::toNativeSeparators(autostartFilePath())),
+                               false);
         startAtLoginAction->setChecked(autostartEnabled());
     });
 

@@ -47,11 +47,12 @@ public:
     // sensor is failing.
     static QIcon iconFor(GuardState state);
 
-private:
     // A desktop notification (the tray's balloon where no server runs); an
     // urgent one shows even over a full-screen window and stays until
     // dismissed or replaced by the next.
     void notify(const QString &text, bool urgent);
+
+private:
     void applyIcon();
 
     QSystemTrayIcon *tray = nullptr;

@@ -159,6 +159,16 @@ private slots:
         QVERIFY(QFile::remove(autostartFilePath()));
         emit f.w().trayIconMenu->aboutToShow();
         QVERIFY(!entry->isChecked());
+
+        // A folder that cannot be written: the entry stays unticked.
+        const QString folder = QFileInfo(autostartFilePath()).path();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        entry->trigger();
+        QVERIFY(!entry->isChecked());
+        QVERIFY(blocker.remove());
     }
 
 private:
