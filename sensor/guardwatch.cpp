@@ -56,8 +56,11 @@ void GuardWatch::observe(LinkState link, bool sampleRead, bool alertsOn, qint64 
     const GuardState before = current;
     started = true;
     current = next;
-    if (first || next != before)
+    // Not guarding for want of a sensor is lost function: a warning.
+    if ((first || next != before) && hasSensor(next))
         qCDebug(lcSensor).noquote() << "Guard state:" << guardStateName(next);
+    else if (first || next != before)
+        qCWarning(lcSensor).noquote() << "Guard state:" << guardStateName(next);
     emit stateChanged(next);
     if (first)
         return;
