@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/commandline.h"
+#include "app/highdpi.h"
 #include "app/logging.h"
 #include "app/look.h"
 #include "app/mainwindow.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
         return commandLine.exitCode;
 
     applyPlatformChoice();
+    enableHighDpiScaling();
     QApplication a(argc, argv);
     SingleInstance instance;
     if (!instance.claim(10000, commandLine.hidden ? SingleInstance::KeepHidden : SingleInstance::ShowPanel))

@@ -335,7 +335,8 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
 
     PauseLabel = new QLabel(customPlot);
     PauseLabel->setObjectName(QString::fromUtf8("PauseLabel"));
-    PauseLabel->setGeometry(QRect(70, 0, 121, 16));
+    // Wide enough for its text in the embedded face (121 cut its last letter).
+    PauseLabel->setGeometry(QRect(70, 0, 130, 16));
 
     label_13 = new QLabel(tab_2);
     label_13->setObjectName(QString::fromUtf8("label_13"));

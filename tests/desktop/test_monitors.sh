@@ -38,14 +38,16 @@ screenshot monitors-popup
 wait_for "$DT_TIMEOUT" "the popup to close after its time" not popup_window
 
 # A full-screen window on the smaller monitor.
-pointer_to 600 400
 fullscreen_xev 400x300+1300+100
 on_right_monitor() { [[ $(geometry "$FULLSCREEN_WIN") == "1200 0 720 1080" ]]; }
 wait_for "$DT_TIMEOUT" "xev to fill the smaller monitor (1200 0 720 1080)" on_right_monitor
 
+# The pointer on the full-screen window, where no tool tip of the app can
+# show (a tool tip is a window of the same type as the tray message).
+pointer_to 1500 500
+fullscreen_alert() { grep -aqx 'Full Screen or Maximized Window In Play' "$APP_LOG"; }
+wait_for 60 "the app to log \"Full Screen or Maximized Window In Play\"" fullscreen_alert
 wait_tray_balloon
-grep -aqx 'Full Screen or Maximized Window In Play' "$APP_LOG" ||
-    fail "the app should log \"Full Screen or Maximized Window In Play\""
 screenshot monitors-fullscreen
 app_running || fail "the app ended during the monitor checks"
 dt_log "monitor checks passed"
