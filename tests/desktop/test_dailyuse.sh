@@ -98,6 +98,13 @@ grep -qxF "alertEnabled=true" "$APP_SETTINGS_FILE" || fail "the stored master sw
 tray_menu_pick 3
 wait_for 30 "an alert after resuming" alerts_past "$paused_at"
 wait_for "$DT_TIMEOUT" "the alert popup after resuming" popup_up
+# "Recent alerts" (4, with "Resume alerts" gone again), for a person to see.
+tray_menu_open >/dev/null
+xdotool key Down Down Down Down Right
+sleep 0.5
+screenshot dailyuse-recent-alerts
+xdotool key Escape Escape
+wait_for "$DT_TIMEOUT" "Escape to close the tray menu" not tray_menu_window
 tray_menu_quit
 app_wait_exit
 [[ $APP_STATUS == 0 ]] || fail "Quit should end the app with code 0, got $APP_STATUS"
