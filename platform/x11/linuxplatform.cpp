@@ -5,7 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include "app/logging.h"
+#include "app/platformchoice.h"
 #include "filemanager.h"
+#include "kwinwindows.h"
 #include "platform/platform.h"
 #include "udevmonitor.h"
 #include "x11desktop.h"
@@ -15,6 +18,22 @@ namespace {
 bool onX11()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// A Wayland session other than Plasma's (GNOME) tells an ordinary client
+// nothing about its windows: said once, the first time the test is asked.
+void sayFullScreenLimit()
+{
+    static bool said = false;
+    if (said || !inWaylandSession())
+        return;
+    said = true;
+    if (onX11())
+        qCDebug(lcAlerts) << "Full-screen test: this Wayland desktop shows only X11 windows (through XWayland);"
+                             " a full-screen Wayland window cannot be known, and the popup shows over it";
+    else
+        qCDebug(lcAlerts) << "Full-screen test: this Wayland desktop shows no windows to the program;"
+                             " a full-screen window cannot be known, and the popup shows over it";
 }
 
 class LinuxPlatform : public Platform
@@ -28,7 +47,11 @@ public:
 
     const char *showDesktop() override
     {
-        return onX11() && x11ShowDesktop() ? "_NET_SHOWING_DESKTOP" : nullptr;
+        // Through XWayland, GNOME and KWin honour the EWMH request for
+        // every window, Wayland ones too; without it KWin is asked.
+        if (onX11() && x11ShowDesktop())
+            return "_NET_SHOWING_DESKTOP";
+        return kwinShowDesktop() ? "org.kde.KWin.showDesktop" : nullptr;
     }
 
     const char *openFileManager() override { return openFileManagerOnHome(); }
@@ -44,10 +67,22 @@ public:
         return onX11() && x11PrimaryFreeArea(x, y, width, height);
     }
 
-    bool isFullScreenInPlay() override { return onX11() && x11IsFullScreenInPlay(); }
+    bool isFullScreenInPlay() override
+    {
+        // In a Plasma Wayland session KWin sees every window; the X11
+        // view through XWayland only X clients.
+        if (const KWinWindows *kwin = kwinWindows())
+            return kwin->activeIsFullScreen();
+        if (!KWinWindows::instance())
+            sayFullScreenLimit();
+        return onX11() && x11IsFullScreenInPlay();
+    }
 
     bool foregroundProcessName(char *processName, std::size_t size) override
     {
+        if (const KWinWindows *kwin = kwinWindows())
+            return kwin->activePid() > 0
+                && storeModuleName(moduleNameOfProcess(kwin->activePid()), processName, size);
         return onX11() && x11ForegroundProcessName(processName, size);
     }
 
@@ -58,6 +93,9 @@ public:
 
     bool startDeviceNotifications(std::uintptr_t, DeviceEventSink *sink) override
     {
+        // Called at the window's first paint: the KWin watcher starts now,
+        // so its first report is in before any alert asks.
+        kwinWindows();
         if (!monitor) {
             monitor = new UdevMonitor(sink, QCoreApplication::instance());
             monitor->setSensorOnly(true);
@@ -69,6 +107,13 @@ public:
     }
 
 private:
+    // The KWin watcher once it has reported; null elsewhere.
+    static const KWinWindows *kwinWindows()
+    {
+        const KWinWindows *kwin = KWinWindows::instance();
+        return kwin && kwin->known() ? kwin : nullptr;
+    }
+
     UdevMonitor *monitor = nullptr;
 };
 

@@ -70,7 +70,7 @@ fail() {
         WL_FAILING=1
         echo "  the app's windows (title x y w h above focused shown): $(wl_windows 2>/dev/null | tr '\n' ';')" >&2
         echo "  focus: $(wl_focus_title 2>/dev/null) (pid $(wl_focus_pid 2>/dev/null))" >&2
-        [[ -z "${DISPLAY:-}" ]] || echo "  X active window: $(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null)" >&2
+        [[ -z "${DISPLAY:-}" ]] || echo "  X active window: $(wl_as xprop -root _NET_ACTIVE_WINDOW 2>/dev/null)" >&2
     fi
     wl_fail_plain "$@"
 }
@@ -227,6 +227,8 @@ wl_gnome_screenshot() {
 # wayland_start gnome|plasma
 wayland_start() {
     WL_DESKTOP=$1
+    # The tray helpers of desktop-env.sh take the StatusNotifierItem way.
+    DT_DESKTOP=$1-wayland
     case $1 in
         gnome) wl_start_gnome ;;
         plasma) wl_start_plasma ;;
@@ -287,7 +289,19 @@ wl_popup_geometry() {
 }
 wl_popup_shown() { wl_popup_geometry >/dev/null; }
 wl_panel_shown() { [[ $(wl_windows) == *Talvo* ]]; }
+wl_title_hidden() { "wl_${WL_DESKTOP}_title_hidden" "$1"; }
+# KWin hides the windows for show-desktop without minimising them; its
+# own state says whether it does.
+wl_plasma_title_hidden() {
+    [[ $(dt_bus_property org.kde.KWin /KWin org.kde.KWin showingDesktop 2>/dev/null) == "(<true>,)" ]]
+}
+wl_gnome_title_hidden() {
+    [[ $(wl_eval "String(global.get_window_actors().map(a => a.meta_window).some(w => w.get_title() == '$1' && !w.showing_on_its_workspace()))") == true ]]
+}
 wl_focus_is() { [[ $(wl_focus_title) == "$1" ]]; }
+# Activates the window of that title until it has the focus (a busy
+# desktop may pass over a request).
+wl_focus_on() { wl_focus_is "$1" || { wl_activate_title "$1" && wl_focus_is "$1"; }; }
 
 # wl_blend_ok SHOT BEFORE PICTURE X Y DX DY OPACITY: the screen pixel at
 # (X+DX, Y+DY) is the picture's pixel at (DX, DY) laid over the screen
@@ -333,13 +347,13 @@ wl_check_alerts() {
     local xev=$DT_LAST_PID
     local tester="Event Tester"
     wait_for "$DT_TIMEOUT" "the xev window under the desktop" wl_activate_title "$tester"
-    wait_for "$DT_TIMEOUT" "xev to have the focus" wl_focus_is "$tester"
+    wait_for "$DT_TIMEOUT" "xev to have the focus" wl_focus_on "$tester"
 
     # Before the next alert: the screen without the popup.
     wait_for 30 "the popup of an earlier alert to close" not wl_popup_shown
     wl_screenshot wayland-$WL_DESKTOP-before
     wait_for 30 "motion to raise the popup" wl_popup_shown
-    local geo x y w h ax ay aw ah
+    local geo x y w h ax ay aw ah dx dy
     geo=$(wl_popup_geometry)
     read -r x y w h <<<"$geo"
     read -r ax ay aw ah < <(wl_workarea)
@@ -359,6 +373,15 @@ wl_check_alerts() {
         "$DT_TMP/picture.png" "$x" "$y" $((w / 2)) $((h * 400 / 528)) $opacity
     wl_blend_ok "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" \
         "$DT_TMP/picture.png" "$x" "$y" $((w * 40 / 684)) $((h * 264 / 528)) $opacity
+    # The picture's transparent corners show the screen behind.
+    local corner
+    for corner in "1 1" "$((w - 2)) 1" "1 $((h - 2))" "$((w - 2)) $((h - 2))"; do
+        read -r dx dy <<<"$corner"
+        [[ $(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" $((x + dx)) $((y + dy))) == \
+            "$(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" $((x + dx)) $((y + dy)))" ]] ||
+            fail "the popup's corner ($dx, $dy) should show the screen behind it (the picture is transparent there)"
+    done
+    dt_log "popup at $geo in the work area $ax $ay $aw $ah"
     wait_for "$DT_TIMEOUT" "the typed text to reach xev" grep -aq 'keysym 0x6e, n' "$xevlog"
     for i in k e s t r i n; do
         grep -aq "keysym 0x$(printf '%x' "'$i"), $i" "$xevlog" || fail "xev lost the typed '$i' while the popup showed"
@@ -382,9 +405,72 @@ wl_check_alerts() {
         fail "the app should log \"Full Screen or Maximized Window In Play\""
     "wl_${WL_DESKTOP}_banner_check"
     wl_screenshot wayland-$WL_DESKTOP-fullscreen-message
+    kill -TERM "$xev"
+    wait_for "$DT_TIMEOUT" "xev to go" not wl_activate_title "$tester"
+
+    # Full screen (a Wayland client): KWin tells; GNOME tells nobody.
+    local wterm="Wayland Terminal"
+    dt_spawn "$WL_DIR/weston-terminal.log" weston-terminal --fullscreen
+    wait_for "$DT_TIMEOUT" "weston-terminal under the desktop" wl_activate_title "$wterm"
+    wait_for "$DT_TIMEOUT" "weston-terminal to be full screen" wl_is_fullscreen_title "$wterm"
+    wait_for 30 "the popup of an earlier alert to close" not wl_popup_shown
+    local notified
+    notified=$(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.Notifications Notify | grep -ac '"Motion Alert!"' || true)
+    if [[ $WL_DESKTOP == plasma ]]; then
+        deadline=$((SECONDS + 40))
+        until (($(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.Notifications Notify | grep -ac '"Motion Alert!"' || true) > notified)); do
+            wl_popup_shown && fail "a popup showed over the full-screen weston-terminal (a Wayland client)"
+            ((SECONDS < deadline)) || fail "no Notify with \"Motion Alert!\" over the full-screen weston-terminal"
+            sleep 0.2
+        done
+        grep -aqxF 'Full-screen test: the active window as KWin reports it' "$APP_LOG" ||
+            fail "the app should say that KWin reports the active window"
+    else
+        wait_for 30 "the popup over the full-screen weston-terminal (GNOME tells no client of Wayland windows)" wl_popup_shown
+        local limit="Full-screen test: this Wayland desktop shows only X11 windows (through XWayland); a full-screen Wayland window cannot be known, and the popup shows over it"
+        (($(wl_log_count "$limit") == 1)) || fail "the app should say once that a full-screen Wayland window cannot be known"
+    fi
+    wl_screenshot wayland-$WL_DESKTOP-fullscreen-wayland-client
     app_running || fail "the app ended during the checks"
     (($(wl_log_count "$said") == 1)) || fail "the platform line should be written once, is there $(wl_log_count "$said") times"
+
+    # The tray menu's Quit ends the app (dbusmenu, as the tray host clicks).
+    tray_menu_choose Quit
+    app_wait_exit
+    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
+    kill -TERM "$DT_LAST_PID" 2>/dev/null || true
+    wl_check_window_switch "$script"
     dt_log "Wayland ($WL_DESKTOP) checks passed"
+}
+
+wl_showing_desktop() { [[ $(wl_as xprop -root _NET_SHOWING_DESKTOP 2>/dev/null) == *"= 1" ]]; }
+
+# The window switch: the desktop shown (the EWMH request through XWayland,
+# which both desktops honour for every window), the file manager asked
+# for, the popup still in front.
+wl_check_window_switch() {
+    wait_for "$DT_TIMEOUT" "weston-terminal to go" not wl_activate_title "Wayland Terminal"
+    app_settings alertHoldWindow=1 popupDisplayTime=5 windowSwitchEnabled=true
+    # Someone's work, to be hidden.
+    dt_spawn "$WL_DIR/xev/work.log" xev
+    wait_for "$DT_TIMEOUT" "the xev window under the desktop" wl_activate_title "Event Tester"
+    wl_app_start KESTRIN_SIM_SCRIPT="$1"
+    wait_for "$DT_TIMEOUT" "the panel window under the desktop" wl_panel_shown
+    wait_for 40 "the app to say how it showed the desktop" grep -aq "^Window switch: show desktop by " "$APP_LOG"
+    wait_for "$DT_TIMEOUT" "the window switch to show the desktop (_NET_SHOWING_DESKTOP 1)" wl_showing_desktop
+    wait_for "$DT_TIMEOUT" "the window switch to hide the xev window" wl_title_hidden "Event Tester"
+    if [[ $WL_DESKTOP == plasma ]]; then
+        wait_for "$DT_TIMEOUT" "the popup, still shown after the window switch" wl_popup_shown
+    else
+        # GNOME's window manager leaves only desktop and dock windows out
+        # while it shows the desktop: the popup goes with the rest.
+        wl_popup_shown && fail "GNOME kept the popup through show-desktop: the README says it does not"
+    fi
+    grep -aqxF "Window switch: show desktop by _NET_SHOWING_DESKTOP" "$APP_LOG" ||
+        fail "the app should say that it showed the desktop by _NET_SHOWING_DESKTOP: $(grep -a 'Window switch' "$APP_LOG" | tr '\n' ';')"
+    wait_for "$DT_TIMEOUT" "the app to say how it opened the file manager" grep -aq "^Window switch: file manager by " "$APP_LOG"
+    wl_screenshot wayland-$WL_DESKTOP-window-switch
+    dt_log "window switch: $(grep -a '^Window switch' "$APP_LOG" | tr '\n' ';')"
 }
 
 # ---------------------------------------------------------------- Plasma

@@ -1,0 +1,128 @@
+#include "kwinwindows.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDir>
+#include <QStandardPaths>
+
+#include "app/logging.h"
+#include "app/platformchoice.h"
+#include "sessionbus.h"
+
+namespace {
+
+const char *const objectPath = "/org/talvo/Kestrin/KWinWindows";
+const char *const kwinService = "org.kde.KWin";
+
+// Full screen as the test counts it: KWin's full-screen state, or a window
+// kept above that covers the whole of its monitor.
+const char *const scriptSource = R"js(
+const watched = new Set();
+function report() {
+    const c = workspace.activeClient;
+    let full = false;
+    if (c) {
+        const screen = workspace.clientArea(KWin.ScreenArea, c);
+        const g = c.frameGeometry;
+        full = c.fullScreen || (c.keepAbove && g.width >= screen.width && g.height >= screen.height);
+    }
+    callDBus("%1", "%2", "org.talvo.Kestrin.KWinWindows", "activeWindowChanged", full, c ? c.pid : 0);
+}
+function watch(c) {
+    if (!c || watched.has(c.internalId.toString()))
+        return;
+    watched.add(c.internalId.toString());
+    c.fullScreenChanged.connect(report);
+    c.frameGeometryChanged.connect(report);
+}
+workspace.clientActivated.connect(function (c) { watch(c); report(); });
+workspace.clientList().forEach(watch);
+report();
+)js";
+
+QDBusMessage kwinCall(const char *path, const char *interface, const char *method, const QVariantList &args = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kwinService), QLatin1String(path),
+                                                       QLatin1String(interface), QLatin1String(method));
+    call.setArguments(args);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+}
+
+} // namespace
+
+bool inPlasmaWaylandSession()
+{
+    if (!inWaylandSession() || !qgetenv("XDG_CURRENT_DESKTOP").toUpper().contains("KDE"))
+        return false;
+    QDBusConnectionInterface *daemon = sessionBusDaemon();
+    return daemon && daemon->isServiceRegistered(QLatin1String(kwinService));
+}
+
+bool kwinShowDesktop()
+{
+    if (!inPlasmaWaylandSession())
+        return false;
+    return kwinCall("/KWin", "org.kde.KWin", "showDesktop", {true}).type() == QDBusMessage::ReplyMessage;
+}
+
+KWinWindows *KWinWindows::instance()
+{
+    static KWinWindows *watcher = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (inPlasmaWaylandSession()) {
+            watcher = new KWinWindows;
+            if (!watcher->start()) {
+                delete watcher;
+                watcher = nullptr;
+            }
+        }
+    }
+    return watcher;
+}
+
+KWinWindows::KWinWindows()
+    : QObject(QCoreApplication::instance()),
+      script(QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+                 .filePath(QStringLiteral("kestrin-kwin-XXXXXX.js")))
+{
+}
+
+bool KWinWindows::start()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerObject(QLatin1String(objectPath), this, QDBusConnection::ExportScriptableSlots))
+        return false;
+    const QByteArray source =
+        QString::fromLatin1(scriptSource).arg(bus.baseService(), QLatin1String(objectPath)).toUtf8();
+    if (!script.open() || script.write(source) != source.size() || !script.flush())
+        return false;
+    pluginName = QStringLiteral("kestrin-control-%1").arg(QCoreApplication::applicationPid());
+    const QDBusMessage loaded =
+        kwinCall("/Scripting", "org.kde.kwin.Scripting", "loadScript", {script.fileName(), pluginName});
+    if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().value(0).toInt() < 0) {
+        qCDebug(lcAlerts) << "KWin did not load the window script:" << loaded.errorMessage();
+        return false;
+    }
+    // Runs the scripts loaded and not yet running: ours.
+    kwinCall("/Scripting", "org.kde.kwin.Scripting", "start");
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &KWinWindows::stop);
+    qCDebug(lcAlerts) << "Full-screen test: the active window as KWin reports it";
+    return true;
+}
+
+void KWinWindows::stop()
+{
+    kwinCall("/Scripting", "org.kde.kwin.Scripting", "unloadScript", {pluginName});
+}
+
+void KWinWindows::activeWindowChanged(bool isFullScreen, int windowPid)
+{
+    reported = true;
+    fullScreen = isFullScreen;
+    pid = windowPid;
+}
