@@ -270,7 +270,8 @@ bus_calls_have() { [[ -s "$BUS_CALLS" ]] && grep -aqF -- "$1" "$BUS_CALLS"; }
 bus_notify_call() {
     dt_monitor_calls "$BUS_MONITOR" org.freedesktop.Notifications Notify |
         awk -v want="string \"$1\"" '
-            /^--$/ { if (index(rec, want)) { found = 1; exit } rec = ""; next }
+            found { next }
+            /^--$/ { if (index(rec, want)) found = 1; else rec = ""; next }
             { rec = (rec == "" ? $0 : rec "\n" $0) }
             END { if (found || index(rec, want)) print rec }'
 }
