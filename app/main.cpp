@@ -5,6 +5,7 @@
 #include "app/logging.h"
 #include "app/look.h"
 #include "app/mainwindow.h"
+#include "app/notray.h"
 #include "app/platformchoice.h"
 #include "app/singleinstance.h"
 #include "sensor/kestrinmanager.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     else
         w.show();
     instance.raiseOnRequest(&w);
+    announceMissingTray(&w);
     new KestrinManager(&w);  // lives until the process ends
 
     return a.exec();
