@@ -471,6 +471,9 @@ wl_check_window_switch() {
     wait_for "$DT_TIMEOUT" "the app to say how it opened the file manager" grep -aq "^Window switch: file manager by " "$APP_LOG"
     wl_screenshot wayland-$WL_DESKTOP-window-switch
     dt_log "window switch: $(grep -a '^Window switch' "$APP_LOG" | tr '\n' ';')"
+    tray_menu_choose Quit
+    app_wait_exit
+    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
 }
 
 # ---------------------------------------------------------------- Plasma
