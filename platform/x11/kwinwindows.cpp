@@ -105,7 +105,7 @@ bool KWinWindows::start()
     const QDBusMessage loaded =
         kwinCall("/Scripting", "org.kde.kwin.Scripting", "loadScript", {script.fileName(), pluginName});
     if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().value(0).toInt() < 0) {
-        qCDebug(lcAlerts) << "KWin did not load the window script:" << loaded.errorMessage();
+        qCWarning(lcAlerts) << "KWin did not load the window script:" << loaded.errorMessage();
         return false;
     }
     // Runs the scripts loaded and not yet running: ours.
