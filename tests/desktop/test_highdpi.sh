@@ -6,9 +6,7 @@
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 
 desktop_start
-command -v xrdb >/dev/null || fail "xrdb is missing; 'scripts/deps.sh test' installs it"
-echo "Xft.dpi: 192" | xrdb -merge
-[[ $(xrdb -query) == *"Xft.dpi:"*192* ]] || fail "could not set Xft.dpi on the X server"
+desktop_dpi 192
 
 app_settings popupDisplayTime=30
 app_start

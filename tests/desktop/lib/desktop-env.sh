@@ -857,3 +857,18 @@ tray_screenshot() {
     convert "$root" -crop "$geometry" +repage "$ARTIFACTS/$1.png" || fail "could not crop $1"
     dt_log "screenshot $ARTIFACTS/$1.png"
 }
+
+dt_dpi_is() { [[ $(xrdb -query 2>/dev/null) == *"Xft.dpi:"[[:space:]]"$1"* ]]; }
+
+# desktop_dpi DPI: the screen's font resolution, set as the desktop's own
+# settings do: through xfsettingsd (Xft/DPI, which it gives to XSETTINGS
+# and to the resource database) on Xfce, as Xft.dpi in the resource
+# database elsewhere. For the programs started afterwards.
+desktop_dpi() {
+    command -v xrdb >/dev/null || fail "xrdb is missing; 'scripts/deps.sh test' installs it"
+    case $DT_DESKTOP in
+        xfce) xfconf-query -c xsettings -p /Xft/DPI -n -t int -s "$1" || fail "xfconf-query could not set /Xft/DPI" ;;
+        *) xrdb -merge <<<"Xft.dpi: $1" || fail "xrdb could not set Xft.dpi" ;;
+    esac
+    wait_for "$DT_TIMEOUT" "Xft.dpi: $1 in the resource database" dt_dpi_is "$1"
+}

@@ -67,7 +67,7 @@ DT_KACTIVITYMANAGERD=/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
 dt_profile_tools() {
     case $1 in
         openbox) echo Xvfb openbox trayer ;;
-        xfce) echo Xvfb xfwm4 xfce4-panel xfsettingsd "$DT_XFCE_NOTIFYD" dbus-daemon dbus-monitor gdbus ;;
+        xfce) echo Xvfb xfwm4 xfce4-panel xfsettingsd xfconf-query "$DT_XFCE_NOTIFYD" dbus-daemon dbus-monitor gdbus ;;
         plasma) echo Xvfb kwin_x11 plasmashell kded5 "$DT_KACTIVITYMANAGERD" dbus-daemon dbus-monitor gdbus ;;
         *) echo "unknown desktop '$1' (KESTRIN_DESKTOP: openbox, xfce or plasma)" >&2; return 2 ;;
     esac

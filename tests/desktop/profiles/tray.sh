@@ -4,7 +4,7 @@
 # activation bringing back the hidden panel, the alert popup of "Test
 # Indicator" in the corner of the work area with its round shape, its
 # opacity and without the focus, hidden by a click on the picture, and the
-# chime in the null sink.
+# chime in the null sink; at Xft.dpi 192 the panel at twice its size.
 # shellcheck source=../lib/desktop-env.sh
 source "$(dirname "$0")/../lib/desktop-env.sh" "$@"
 
@@ -80,4 +80,24 @@ tray_menu_choose Quit
 app_wait_exit
 [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
 wait_for "$DT_TIMEOUT" "the tray icon to leave the $name tray after \"&Quit\"" not tray_registered
-dt_log "$name tray and popup checks passed"
+
+# --- At 2x (Xft.dpi 192, set the desktop's way) the panel is drawn at
+# twice its size, and the tray icon is there again.
+desktop_dpi 192
+app_start
+win=$(app_window)
+panel_size_is() { [[ $(geometry "$win" | cut -d' ' -f3,4) == "$1 $2" ]]; }
+wait_for "$DT_TIMEOUT" "the panel at Xft.dpi 192 to be 1096 x 986 (twice 548 x 493)" \
+    panel_size_is 1096 986
+wait_for "$DT_TIMEOUT" "the app's tray icon in the $name tray at 2x" tray_registered
+screenshot_settled "$name-panel-2x" "$win"
+# Halved, the 2x panel looks like the 1x one: every text and picture in
+# its place and whole. (Fonts scaled twice, by the screen and by Xft.dpi,
+# give cut texts and a difference of about 0.16; clean scaling about 0.03.)
+convert "$ARTIFACTS/$name-panel-2x.png" -filter box -resize '548x493!' "$DT_TMP/panel-2x-halved.png"
+rmse=$(compare -metric RMSE "$ARTIFACTS/$name-panel.png" "$DT_TMP/panel-2x-halved.png" null: 2>&1 |
+    sed -n 's/.*(\(.*\)).*/\1/p') || true
+awk -v d="$rmse" 'BEGIN { exit !(d != "" && d < 0.08) }' ||
+    fail "the 2x panel, halved, should look like the 1x panel (RMSE below 0.08), differs by '$rmse': see $name-panel.png and $name-panel-2x.png"
+dt_log "the 2x panel, halved, differs from the 1x panel by $rmse (RMSE)"
+dt_log "$name tray, popup and 2x checks passed"
