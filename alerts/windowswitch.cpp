@@ -19,6 +19,17 @@ void sayMeans(QByteArray &said, const char *what, const char *means)
     qCDebug(lcAlerts).noquote() << "Window switch:" << what << "by" << means;
 }
 
+// Where the desktop has no means of its own and typed keys reach nothing,
+// the half is left out, and said so once.
+void sayMissing(QByteArray &said, const char *what)
+{
+    if (said == "none")
+        return;
+    said = "none";
+    qCWarning(lcAlerts).noquote() << "Window switch:" << what
+                                  << "left out: this desktop offers a program no way to do it and typed keys reach no window";
+}
+
 } // namespace
 
 void MainWindow::switchWindows()
@@ -32,14 +43,24 @@ void MainWindow::switchWindows()
     // desktop's own means where it has them, else by the key chords
     // Windows+D and Windows+E.
     const char *desktop = platform.showDesktop();
-    if (!desktop)
+    if (desktop)
+        sayMeans(desktopMeans, "show desktop", desktop);
+    else if (!platform.canTypeKeys())
+        sayMissing(desktopMeans, "show desktop");
+    else {
         sendSwitchChord(keyInput, SwitchChord::ShowDesktop, send);
-    sayMeans(desktopMeans, "show desktop", desktop ? desktop : "keys Windows+D");
+        sayMeans(desktopMeans, "show desktop", "keys Windows+D");
+    }
 
     const char *fileManager = platform.openFileManager();
-    if (!fileManager)
+    if (fileManager)
+        sayMeans(fileManagerMeans, "file manager", fileManager);
+    else if (!platform.canTypeKeys())
+        sayMissing(fileManagerMeans, "file manager");
+    else {
         sendSwitchChord(keyInput, SwitchChord::OpenFileManager, send);
-    sayMeans(fileManagerMeans, "file manager", fileManager ? fileManager : "keys Windows+E");
+        sayMeans(fileManagerMeans, "file manager", "keys Windows+E");
+    }
 
     // The alert popup stays in front of what the switch brought up.
     if (popup && popup->isVisible())

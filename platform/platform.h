@@ -43,6 +43,11 @@ public:
     virtual const char *showDesktop() = 0;
     virtual const char *openFileManager() = 0;
 
+    // False where injected keys reach no window (a native Wayland client):
+    // a half of the window switch without a means of its own is then left
+    // out rather than typed into nothing.
+    virtual bool canTypeKeys() { return true; }
+
     // Readies a top-level window, just before it is shown, as a notification
     // that the desktop leaves in place when it shows the desktop and never
     // gives the focus. Where the platform needs nothing for that, nothing.

@@ -17,6 +17,7 @@ public:
     void sendKeyEvent(const KeyInput &input) override;
     const char *showDesktop() override;
     const char *openFileManager() override;
+    bool canTypeKeys() override { return keysTypable; }
     void prepareNotificationWindow(std::uintptr_t nativeWindow) override;
     bool primaryFreeArea(int &x, int &y, int &width, int &height) override;
     bool isFullScreenInPlay() override;
@@ -34,6 +35,8 @@ public:
     // The means the desktop offers for the window switch; none: keys.
     const char *showDesktopMeans = nullptr;
     const char *fileManagerMeans = nullptr;
+    // Whether typed keys reach the desktop.
+    bool keysTypable = true;
     // The primary monitor's free area (x, y, width, height); none: the toolkit's.
     std::vector<int> freeArea;
 

@@ -56,6 +56,8 @@ public:
 
     const char *openFileManager() override { return openFileManagerOnHome(); }
 
+    bool canTypeKeys() override { return onX11(); }
+
     void prepareNotificationWindow(std::uintptr_t nativeWindow) override
     {
         if (onX11())

@@ -61,16 +61,24 @@ void WindowSwitchTest::desktopMeansReplaceTheirChord_data()
     QTest::addColumn<QByteArray>("fileManagerMeans");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("keysTypable");
     const QStringList chord{"key", "key", "key", "key"};
     QTest::newRow("both by the desktop")
         << QByteArray("ewmh-a") << QByteArray("bus-a") << QStringList{"desktop", "file manager"}
-        << QStringList{"Window switch: show desktop by ewmh-a", "Window switch: file manager by bus-a"};
+        << QStringList{"Window switch: show desktop by ewmh-a", "Window switch: file manager by bus-a"} << true;
     QTest::newRow("file manager by keys")
         << QByteArray("ewmh-b") << QByteArray() << (QStringList{"desktop", "file manager"} + chord)
-        << QStringList{"Window switch: show desktop by ewmh-b", "Window switch: file manager by keys Windows+E"};
+        << QStringList{"Window switch: show desktop by ewmh-b", "Window switch: file manager by keys Windows+E"} << true;
     QTest::newRow("show desktop by keys")
         << QByteArray() << QByteArray("bus-c") << (QStringList{"desktop"} + chord + QStringList{"file manager"})
-        << QStringList{"Window switch: show desktop by keys Windows+D", "Window switch: file manager by bus-c"};
+        << QStringList{"Window switch: show desktop by keys Windows+D", "Window switch: file manager by bus-c"} << true;
+    // A native Wayland client: keys reach nothing, so the half without a
+    // means is left out, said once, and nothing is typed.
+    const QString leftOut = QStringLiteral(
+        " left out: this desktop offers a program no way to do it and typed keys reach no window");
+    QTest::newRow("show desktop left out")
+        << QByteArray() << QByteArray("bus-d") << QStringList{"desktop", "file manager"}
+        << QStringList{"Window switch: show desktop" + leftOut, "Window switch: file manager by bus-d"} << false;
 }
 
 void WindowSwitchTest::desktopMeansReplaceTheirChord()
@@ -79,7 +87,9 @@ void WindowSwitchTest::desktopMeansReplaceTheirChord()
     QFETCH(QByteArray, fileManagerMeans);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, lines);
+    QFETCH(bool, keysTypable);
     AlertFixture f;
+    f.platform.keysTypable = keysTypable;
     f.platform.showDesktopMeans = desktopMeans.isEmpty() ? nullptr : desktopMeans.constData();
     f.platform.fileManagerMeans = fileManagerMeans.isEmpty() ? nullptr : fileManagerMeans.constData();
     f.w().switchWindows();
