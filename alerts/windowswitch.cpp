@@ -39,28 +39,23 @@ void MainWindow::switchWindows()
     Platform &platform = currentPlatform();
     auto send = [&platform](const KeyInput &input) { platform.sendKeyEvent(input); };
 
-    // Show the desktop, then open a file manager window: through the
-    // desktop's own means where it has them, else by the key chords
-    // Windows+D and Windows+E.
-    const char *desktop = platform.showDesktop();
-    if (desktop)
-        sayMeans(desktopMeans, "show desktop", desktop);
-    else if (!platform.canTypeKeys())
-        sayMissing(desktopMeans, "show desktop");
-    else {
-        sendSwitchChord(keyInput, SwitchChord::ShowDesktop, send);
-        sayMeans(desktopMeans, "show desktop", "keys Windows+D");
-    }
-
-    const char *fileManager = platform.openFileManager();
-    if (fileManager)
-        sayMeans(fileManagerMeans, "file manager", fileManager);
-    else if (!platform.canTypeKeys())
-        sayMissing(fileManagerMeans, "file manager");
-    else {
-        sendSwitchChord(keyInput, SwitchChord::OpenFileManager, send);
-        sayMeans(fileManagerMeans, "file manager", "keys Windows+E");
-    }
+    // Each half through the desktop's own means where it has one, else by
+    // its key chord, else (keys reach no window) left out.
+    auto half = [&](const char *means, QByteArray &said, const char *what, SwitchChord chord,
+                    const char *keys) {
+        if (means)
+            sayMeans(said, what, means);
+        else if (!platform.canTypeKeys())
+            sayMissing(said, what);
+        else {
+            sendSwitchChord(keyInput, chord, send);
+            sayMeans(said, what, keys);
+        }
+    };
+    // Show the desktop, then open a file manager window.
+    half(platform.showDesktop(), desktopMeans, "show desktop", SwitchChord::ShowDesktop, "keys Windows+D");
+    half(platform.openFileManager(), fileManagerMeans, "file manager", SwitchChord::OpenFileManager,
+         "keys Windows+E");
 
     // The alert popup stays in front of what the switch brought up.
     if (popup && popup->isVisible())
