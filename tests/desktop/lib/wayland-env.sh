@@ -162,9 +162,10 @@ EOF
     wait_for "$DT_TIMEOUT" "the shell's Eval interface (the test extension)" wl_gnome_eval_works
     dt_wait_sni_host
     dt_wait_notification_server gjs
-    # The shell starts in the overview; a session shows the desktop.
-    wl_eval 'Main.overview.hide(); ""' >/dev/null
-    wait_for "$DT_TIMEOUT" "the overview to close" wl_gnome_overview_hidden
+    # The shell starts in the overview; a session shows the desktop. On a
+    # slow machine the start-up animation can open it again after a first
+    # hide, so it is closed until it stays closed.
+    wait_for "$DT_TIMEOUT" "the overview to close" wl_gnome_close_overview
     dt_log "GNOME Shell on wayland-kestrin, XWayland on $display"
 }
 
@@ -195,7 +196,11 @@ wl_eval() {
     echo "${out%\"}"
 }
 wl_gnome_eval_works() { [[ $(wl_eval '"yes"') == yes ]]; }
-wl_gnome_overview_hidden() { [[ $(wl_eval 'String(Main.overview.visible)') == false ]]; }
+wl_gnome_close_overview() {
+    local js='if (Main.overview.visible) Main.overview.hide();'
+    js+=' String(Boolean(Main.layoutManager._startingUp || Main.overview.visible))'
+    [[ $(wl_eval "$js") == false ]]
+}
 
 # The shell's view of the app's windows, one a line:
 # "TITLE-WORD X Y W H above focused" for windows of the app's process.
