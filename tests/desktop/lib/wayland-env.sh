@@ -66,6 +66,12 @@ wl_as() {
 eval "$(declare -f dt_spawn | sed '1s/^dt_spawn/dt_spawn_as_caller/')"
 dt_spawn() { dt_spawn_as_caller "$1" "${WL_AS[@]}" "${@:2}"; }
 gdbus() { wl_as gdbus "$@"; }
+pulseaudio() { wl_as pulseaudio "$@"; }
+# KWin's XWayland lets in local clients of the session's user only.
+xdotool() { wl_as xdotool "$@"; }
+xwininfo() { wl_as xwininfo "$@"; }
+xprop() { wl_as xprop "$@"; }
+dt_session_dirs() { wl_mkdir "$@"; }
 
 # A failure also names what the desktop showed at that moment.
 eval "$(declare -f fail | sed '1s/^fail/wl_fail_plain/')"
@@ -124,6 +130,8 @@ wl_common_prepare() {
     # Services the session bus starts on demand inherit its environment:
     # the session's folders and variables are in place by now.
     dt_session_bus_start
+    # The sound server with the null sink the chime is heard in.
+    dt_start_pulse
 }
 
 # ---------------------------------------------------------------- GNOME
@@ -476,6 +484,59 @@ wl_check_alerts() {
     kill -TERM "$WL_FULLSCREEN_PID" 2>/dev/null || true
     wl_check_window_switch "$script"
     dt_log "Wayland ($WL_DESKTOP) checks passed"
+}
+
+# The tray and the popup, as on the X11 desktops: the tray's activation and
+# its menu's "&Settings" bring back the panel Cancel hid; "Test Indicator"
+# raises the round popup with the chime; a click on its transparent corner
+# goes through to the window below, one on the picture hides it. Clicks and
+# typing go in through XWayland's XTest, as a pointer there would.
+wl_check_tray_and_popup() {
+    # The round red picture (2), visible 60 s: a click ends it.
+    app_settings userPopupImage=2 popupDisplayTime=60 soundEnabled=true
+    wl_app_start
+    local win
+    win=$(app_window)
+    wait_for "$DT_TIMEOUT" "the app's StatusNotifierItem at the watcher" wl_app_tray_registered
+    local ways=("activate tray_activate" "settings tray_menu_choose Settings") row way action
+    for row in "${ways[@]}"; do
+        read -r way action <<<"$row"
+        click_bottom_button "$win" cancel
+        wait_for "$DT_TIMEOUT" "Cancel to hide the panel to the tray" not wl_panel_shown
+        wl_app_tray_registered || fail "the tray item went away when the panel was hidden"
+        read -ra action <<<"$action"
+        "${action[@]}"
+        wait_for "$DT_TIMEOUT" "the hidden panel to show again after the tray's $way" wl_panel_shown
+    done
+
+    local rec=$WL_DIR/chime.raw
+    record_sink "$rec"
+    loud "$rec" && fail "the sink was not silent before the alert (peak $(peak "$rec"))"
+    click_test_indicator "$win"
+    wait_for "$DT_TIMEOUT" "the popup after a click on \"Test Indicator\"" wl_popup_shown
+    wait_for "$DT_TIMEOUT" "the chime in $SINK's monitor (peak above 3000 of 32767)" loud "$rec"
+    local x y w h
+    read -r x y w h < <(wl_popup_geometry)
+    # A window under the popup's top left corner, told of every click.
+    local below=$WL_DIR/xev/below.log
+    wl_mkdir "$WL_DIR/xev"
+    dt_spawn "$below" xev -event button -name kestrin-below -geometry 300x300+$((x - 100))+$((y - 100))
+    local xev=$DT_LAST_PID
+    wait_for "$DT_TIMEOUT" "the xev window under the popup" x_search --onlyvisible --name '^kestrin-below$'
+    wait_for "$DT_TIMEOUT" "the popup to stay in front of the new window" wl_popup_shown
+    wl_screenshot wayland-$WL_DESKTOP-round-popup
+    click_at $((x + 3)) $((y + 3))
+    wait_for "$DT_TIMEOUT" "a click on the popup's transparent corner to reach the window below" \
+        grep -aq '^ButtonPress' "$below"
+    wl_popup_shown || fail "a click on a transparent corner of the round popup hid it"
+    click_at $((x + w / 2)) $((y + h / 2))
+    wait_for "$DT_TIMEOUT" "a click on the picture to hide the popup" not wl_popup_shown
+    (($(grep -ac '^ButtonPress' "$below") == 1)) || fail "the click on the picture went through to the window below"
+    kill -TERM "$xev"
+    dt_log "tray activation and \"&Settings\" show the panel; chime peak $(peak "$rec"); the popup's corner passes a click, its picture takes one"
+    tray_menu_choose Quit
+    app_wait_exit
+    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
 }
 
 wl_showing_desktop() { [[ $(wl_as xprop -root _NET_SHOWING_DESKTOP 2>/dev/null) == *"= 1" ]]; }
