@@ -113,18 +113,25 @@ wl_common_prepare() {
     unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
     # The app's own settings, data and runtime folders, its user's.
     wl_mkdir "$APP_HOME" "$APP_CONFIG" "$APP_DATA" "$APP_RUNTIME"
+    # The program laid out as installed with the test hook library
+    # (tests/hooklib/CMakeLists.txt).
+    WL_HOOKED=$DT_BINARY_DIR/tests/hooklib/program
+    [[ -x $WL_HOOKED/kestrin-control ]] || fail "the program with the test hook library is missing from $WL_HOOKED (build first)"
     if ! wl_as test -x "$KESTRIN_BIN" -a -r "$DT_BINARY_DIR/libkestrin-simsensor.so" \
-        -a -r "$DT_SOURCE_DIR/scripts/run-simulated.sh"; then
+        -a -r "$DT_SOURCE_DIR/scripts/run-simulated.sh" -a -x "$WL_HOOKED/kestrin-control"; then
         # A checkout the user cannot reach (in root's home): the app, the
-        # simulated sensor and the runner, copied where it can.
+        # simulated sensor, the hooked layout and the runner, copied where
+        # it can.
         local copy=$WL_DIR/copy
         mkdir -p "$copy/build" "$copy/source/scripts"
         cp "$KESTRIN_BIN" "$DT_BINARY_DIR/libkestrin-simsensor.so" "$copy/build/"
+        cp -rL "$WL_HOOKED/.." "$copy/hooked"
         cp "$DT_SOURCE_DIR/scripts/run-simulated.sh" "$copy/source/scripts/"
         cp -r "$DT_SOURCE_DIR/resources" "$copy/source/"
         chmod -R a+rX "$copy"
         DT_BINARY_DIR=$copy/build
         DT_SOURCE_DIR=$copy/source
+        WL_HOOKED=$copy/hooked/$(basename "$(readlink -f "$WL_HOOKED")")
     fi
     dt_system_bus_start
     # Services the session bus starts on demand inherit its environment:
@@ -346,6 +353,15 @@ sys.exit(0 if close and not opaque else 1)
 PY
 }
 
+# wl_hooked NAME HOOKLOG: the overlay hook was handed the process NAME of
+# the full-screen window, and released after the popup's visible time.
+wl_hooked() {
+    wait_for "$DT_TIMEOUT" "the hook library to receive HookIntoProcess $1 (log: $(tr '\n' ';' <"$2"))" \
+        grep -aqxF "HookIntoProcess $1" "$2"
+    wait_for "$DT_TIMEOUT" "the hook to be released after the visible time (UnhookFromProcess $1)" \
+        grep -aqxF "UnhookFromProcess $1" "$2"
+}
+
 # A Wayland-native application full screen, as a video player would be:
 # a GTK window on the Wayland display, never through XWayland.
 WL_FULLSCREEN_CLIENT="Kestrin full-screen client"
@@ -374,7 +390,11 @@ wl_check_alerts() {
     chmod 644 "$script"
     local opacity=60
     app_settings alertHoldWindow=1 popupDisplayTime=5 popupOpacity=$opacity
-    wl_app_start KESTRIN_SIM_SCRIPT="$script"
+    # The overlay hook is the test library, which logs its calls.
+    local hooklog=$WL_DIR/xev/hook.log
+    wl_mkdir "$WL_DIR/xev"
+    wl_as touch "$hooklog"
+    wl_app_start KESTRIN_SIM_SCRIPT="$script" KESTRIN_BUILD_DIR="$WL_HOOKED" KESTRIN_HOOK_LOG="$hooklog"
 
     # The platform: XWayland, said once.
     local said="Wayland session: running through XWayland (xcb), so the popup keeps its corner, shape, stay-on-top and no-focus"
@@ -384,7 +404,8 @@ wl_check_alerts() {
     # A text client in front, typed into while the popup shows; once the
     # panel is up, which would take the focus when it maps.
     wait_for "$DT_TIMEOUT" "the panel window under the desktop" wl_panel_shown
-    wl_mkdir "$WL_DIR/xev"
+    [[ $(grep -a -m1 '^HookLib?' "$APP_LOG") == "HookLib?  true" ]] ||
+        fail "the app should have loaded the test hook library: $(grep -a -m1 '^HookLib?' "$APP_LOG")"
     local xevlog=$WL_DIR/xev/xev.log
     dt_spawn "$xevlog" xev -event keyboard
     local xev=$DT_LAST_PID
@@ -406,7 +427,14 @@ wl_check_alerts() {
     ((w >= h * 684 / 528 - 2 && w <= h * 684 / 528 + 2)) || fail "the popup's width $w does not follow the picture's shape (height $h)"
     wl_focus_is "$tester" || fail "the popup took the focus from xev (focus: $(wl_focus_title))"
     wl_as xdotool type --delay 20 kestrin
-    wl_screenshot wayland-$WL_DESKTOP-popup
+    # Mapped comes before drawn: the screen is taken until the popup's
+    # middle differs from the screen before it.
+    wl_popup_drawn() {
+        wl_screenshot wayland-$WL_DESKTOP-popup >/dev/null
+        [[ $(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" $((x + w / 2)) $((y + h * 400 / 528))) != \
+            "$(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" $((x + w / 2)) $((y + h * 400 / 528)))" ]]
+    }
+    wait_for 4 "the popup to be drawn on the screen" wl_popup_drawn
     wl_popup_shown || fail "the popup closed before its screenshot"
     convert "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" -crop "$((w + 200))x$((h + 200))+$((x - 200))+$((y - 200))" +repage \
         "$ARTIFACTS/wayland-$WL_DESKTOP-popup-corner.png"
@@ -446,6 +474,7 @@ wl_check_alerts() {
         fail "the notification over full screen should have urgency 2: $(bus_notify_call "Motion Alert!" | tr '\n' ' ' | cut -c1-600)"
     grep -aqxF 'Full Screen or Maximized Window In Play' "$APP_LOG" ||
         fail "the app should log \"Full Screen or Maximized Window In Play\""
+    wl_hooked xev "$hooklog"
     "wl_${WL_DESKTOP}_banner_check"
     wl_screenshot wayland-$WL_DESKTOP-fullscreen-message
     kill -TERM "$xev"
@@ -468,12 +497,15 @@ wl_check_alerts() {
         done
         grep -aqxF 'Full-screen test: the active window as KWin reports it' "$APP_LOG" ||
             fail "the app should say that KWin reports the active window"
+        # KWin names the Wayland client's process to the hook too.
+        wl_hooked "$(basename "$(readlink "/proc/$WL_FULLSCREEN_PID/exe")")" "$hooklog"
     else
         wait_for 30 "the popup over the full-screen GTK client (GNOME tells no client of Wayland windows)" wl_popup_shown
         local limit="Full-screen test: this Wayland desktop shows only X11 windows (through XWayland); a full-screen Wayland window cannot be known, and the popup shows over it"
         (($(wl_log_count "$limit") == 1)) || fail "the app should say once that a full-screen Wayland window cannot be known"
     fi
     wl_screenshot wayland-$WL_DESKTOP-fullscreen-wayland-client
+    dt_log "hook calls: $(sort -u "$hooklog" | tr '\n' ';')"
     app_running || fail "the app ended during the checks"
     (($(wl_log_count "$said") == 1)) || fail "the platform line should be written once, is there $(wl_log_count "$said") times"
 
