@@ -531,12 +531,24 @@ void TraceTest::badInput_data()
         << "kestrin-trace: --sensitivity takes a 32-bit integer, got 'high' (see kestrin-trace --help)";
     QTest::newRow("alerts neither on nor off") << QStringList{"replay", "--alerts=yes"} << QByteArray("511\n")
         << "kestrin-trace: --alerts takes 'on' or 'off', got 'yes' (see kestrin-trace --help)";
+    QTest::newRow("unknown option with a value") << QStringList{"replay", "--speed=3"} << QByteArray("511\n")
+        << "kestrin-trace: unknown option '--speed' for replay (see kestrin-trace --help)";
+    QTest::newRow("a bad value before a good one") << QStringList{"replay", "--hold-window", "1s", "--hold-window", "1"}
+        << QByteArray("511\n") << "kestrin-trace: --hold-window takes a 32-bit integer, got '1s' (see kestrin-trace --help)";
+    QTest::newRow("two scripts") << QStringList{"replay", "a.txt", "b.txt"} << QByteArray()
+        << "kestrin-trace: replay takes one script, got 'a.txt' and 'b.txt' (see kestrin-trace --help)";
     QTest::newRow("unknown command") << QStringList{"play"} << QByteArray()
         << "kestrin-trace: unknown command 'play' (see kestrin-trace --help)";
     QTest::newRow("record: bad seconds") << QStringList{"record", "--seconds", "0"} << QByteArray()
         << "kestrin-trace: --seconds takes a whole number of seconds from 1, got '0' (see kestrin-trace --help)";
     QTest::newRow("record: unknown option") << QStringList{"record", "--sensitivity", "3"} << QByteArray()
         << "kestrin-trace: unknown option '--sensitivity' for record (see kestrin-trace --help)";
+    QTest::newRow("record: a script") << QStringList{"record", "--", "room.txt"} << QByteArray()
+        << "kestrin-trace: record takes no script, got 'room.txt' (see kestrin-trace --help)";
+    QTest::newRow("record: empty file name") << QStringList{"record", "--seconds=5", "--out="} << QByteArray()
+        << "kestrin-trace: --out needs a file name (see kestrin-trace --help)";
+    QTest::newRow("record: seconds without a value") << QStringList{"record", "--out", "room.txt", "--seconds"}
+        << QByteArray() << "kestrin-trace: option --seconds needs a value (see kestrin-trace --help)";
 }
 
 void TraceTest::badInput()
