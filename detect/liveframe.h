@@ -19,8 +19,7 @@ void holdUntilFrame(QWidget *widget);
 // place when the view is shown or on the first tick on which it can be
 // seen; the readouts and the plot then hold what every tick put in place
 // would have left. holdReadouts keeps the values and returns true when the
-// readouts (the given one of them) cannot be seen; showHeldTicks puts what
-// was kept in place, whether or not the view can be seen, and returns
-// whether there was anything.
-bool holdReadouts(QWidget *readout, uint raw, uint output);
+// view cannot be seen; showHeldTicks puts what was kept in place, whether
+// or not the view can be seen, and returns whether there was anything.
+bool holdReadouts(uint raw, uint output);
 bool showHeldTicks(Ui_MainWindow &ui);

@@ -84,9 +84,13 @@ struct HeldTicks {
 
 HeldTicks held;
 
-bool liveViewUnseen(const QWidget *plot)
+// The plot and the window of the live view.
+QCustomPlot *livePlot = nullptr;
+QWidget *liveWindow = nullptr;
+
+bool liveViewUnseen()
 {
-    return !plot->isVisible() || plot->window()->isMinimized();
+    return !livePlot->isVisible() || liveWindow->isMinimized();
 }
 
 void releaseHeldWidgets()
@@ -119,7 +123,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::Show || type == QEvent::WindowStateChange) && !liveViewUnseen(ui->customPlot)
+        if ((type == QEvent::Show || type == QEvent::WindowStateChange) && !liveViewUnseen()
             && showHeldTicks(*ui) && lateFrame)
             lateFrame->start();
         return QObject::eventFilter(watched, event);
@@ -154,9 +158,9 @@ const PlotState &currentPlotState()
     return plotState;
 }
 
-bool holdReadouts(QWidget *readouts, uint raw, uint output)
+bool holdReadouts(uint raw, uint output)
 {
-    if (!liveViewUnseen(readouts))
+    if (!liveViewUnseen())
         return false;
     held.readoutsHeld = true;
     held.raw = raw;
@@ -239,6 +243,9 @@ void MainWindow::setupPlot()
     plot->graph(0)->setChannelFillGraph(plot->graph(1));
     bandGraph = plot->graph(0);
     mirrorGraph = plot->graph(1);
+    livePlot = plot;
+    liveWindow = this;
+    held = HeldTicks();
 
     plot->setBackground(QBrush(Qt::gray));
     // Each paint covers the whole plot with that solid background, so what
@@ -265,7 +272,7 @@ void MainWindow::setupPlot()
     lateFrame->setSingleShot(true);
     lateFrame->setInterval(frameMs);
     connect(lateFrame, &QTimer::timeout, this, [this] {
-        if (liveViewUnseen(ui->customPlot))
+        if (liveViewUnseen())
             skipFrames();
         else
             drawFrame(ui->customPlot);
@@ -290,7 +297,7 @@ void MainWindow::realtimeDataSlot(uint baseline, uint output)
 
     // Unseen, a tick keeps its point for later and draws nothing: the
     // first tick on which the plot can be seen again draws.
-    if (liveViewUnseen(plot)) {
+    if (liveViewUnseen()) {
         if (held.pointCount == 0)
             skipFrames();
         plotState.sampleKey += 1;

@@ -26,7 +26,7 @@ void MainWindow::showSensorReadout(uint baseline, uint raw, uint output)
 {
     // Readouts that cannot be seen keep only the newest values, shown when
     // they can be seen again.
-    if (!holdReadouts(ui->USBoutraw, raw, output)) {
+    if (!holdReadouts(raw, output)) {
         showHeldTicks(*ui);
         showValue(ui->USBoutraw, raw);
         showValue(ui->FilterOut, output);
