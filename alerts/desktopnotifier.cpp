@@ -13,7 +13,7 @@
 
 #include "app/constants.h"
 #include "app/logging.h"
-#include "platform/x11/sessionbus.h"
+#include "app/sessionbus.h"
 
 namespace {
 

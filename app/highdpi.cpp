@@ -2,16 +2,21 @@
 
 #include <QGuiApplication>
 
+#ifndef Q_OS_WIN
 #include <X11/Xlib.h>
 
 #include <cstring>
+#endif
 
 namespace {
 
 // Does the X server's resource database set Xft.dpi, the font DPI that
-// Xfce, GNOME and KDE write for their scale settings?
+// Xfce, GNOME and KDE write for their scale settings? (Never on Windows.)
 bool xftDpiSet()
 {
+#ifdef Q_OS_WIN
+    return false;
+#else
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return false;
     Display *dpy = XOpenDisplay(nullptr);
@@ -21,6 +26,7 @@ bool xftDpiSet()
     const bool set = resources && std::strstr(resources, "Xft.dpi:");
     XCloseDisplay(dpy);
     return set;
+#endif
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "app/logging.h"
 
+#ifndef Q_OS_WIN
 // Xlib last: its macros (Bool, Status) clash with Qt's headers.
 #include <X11/Xlib.h>
+#endif
 
 const char *const nativeWaylandLimits =
     "Native Wayland limits: the compositor places the popup (not in its corner), "
@@ -14,6 +16,9 @@ namespace {
 
 bool xServerAnswers()
 {
+#ifdef Q_OS_WIN
+    return false;
+#else
     if (qgetenv("DISPLAY").isEmpty())
         return false;
     Display *display = XOpenDisplay(nullptr);
@@ -21,6 +26,7 @@ bool xServerAnswers()
         return false;
     XCloseDisplay(display);
     return true;
+#endif
 }
 
 } // namespace

@@ -36,6 +36,7 @@ QString socketName(const QString &folder)
 {
 #ifdef Q_OS_WIN
     // Pipe names are machine-wide: the user's name keeps them apart.
+    Q_UNUSED(folder)
     return QStringLiteral("kestrin-control-") + qEnvironmentVariable("USERNAME");
 #else
     return folder + QStringLiteral("/kestrin-control.socket");

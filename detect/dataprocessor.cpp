@@ -27,28 +27,35 @@ void DataProcessor::setDevice(SensorDevice *newDevice)
     device = newDevice;
 }
 
+namespace {
+
+DetectionSettings detectionSettings(const SettingsKeeper &record)
+{
+    DetectionSettings settings;
+    settings.sensitivity = record.kestrinSensitivity;
+    settings.trigLevel = record.kestrinTrigLevel;
+    settings.holdWindow = record.alertHoldWindow;
+    return settings;
+}
+
+} // namespace
+
 bool DataProcessor::pollDevice()
 {
-    quint32 output;
     // A report too short to carry a sample counts as no sample here.
     const bool sampleRead = device->readUSB(lastSample) == SensorDevice::ReadSample;
-    if (!sampleRead) {
+    if (!sampleRead)
         lastSample = NoSample;
-        output = NoSample;
-    } else {
-        output = processSample(lastSample);
-    }
-    mainWindow->showSensorReadout(baseline, lastSample, output);
-    mainWindow->alertHoldCount = advanceHoldCount(mainWindow->alertHoldCount,
-                                                  mainWindow->settingsKeeper->alertHoldWindow);
+    const TickResult result = tick(sampleRead ? std::optional<std::uint32_t>(lastSample) : std::nullopt,
+                                   detectionSettings(*mainWindow->settingsKeeper), mainWindow->alertHoldCount,
+                                   [this] { mainWindow->raiseAlert(false); });
+    mainWindow->showSensorReadout(baseline, lastSample, result.step.output);
     return sampleRead;
 }
 
 quint32 DataProcessor::processSample(quint32 raw)
 {
-    const SettingsKeeper *settings = mainWindow->settingsKeeper;
-    const DetectionStep step = detect(raw, settings->kestrinSensitivity, settings->kestrinTrigLevel);
-    if (alertDue(step, mainWindow->alertHoldCount))
-        mainWindow->raiseAlert(false);
-    return step.output;
+    return detectAndAlert(raw, detectionSettings(*mainWindow->settingsKeeper), mainWindow->alertHoldCount,
+                          [this] { mainWindow->raiseAlert(false); })
+        .step.output;
 }

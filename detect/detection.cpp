@@ -100,8 +100,18 @@ std::int32_t advanceHoldCount(std::int32_t holdCount, std::int32_t holdWindowSec
 
 MotionDetector::MotionDetector()
     : filter(4.0, 0.01)
+    , gain(sensitivityGain(gainSensitivity))
 {
     resetHistogram();
+}
+
+float MotionDetector::gainFor(std::int32_t sensitivity)
+{
+    if (sensitivity != gainSensitivity) {
+        gain = sensitivityGain(sensitivity);
+        gainSensitivity = sensitivity;
+    }
+    return gain;
 }
 
 void MotionDetector::resetHistogram()
@@ -129,7 +139,7 @@ DetectionStep MotionDetector::detect(std::uint32_t raw, std::int32_t sensitivity
     DetectionStep step;
     step.filtered = filter.update(raw);
     trackBaseline(step.filtered);
-    step.output = stretchedOutput(step.filtered, baseline, sensitivityGain(sensitivity));
+    step.output = stretchedOutput(step.filtered, baseline, gainFor(sensitivity));
     if (detectorArmed)
         step.motion = isMotion(step.output, baseline, motionThreshold(baseline, trigLevel));
     if (samplePosition >= WarmUpSamples - 1)

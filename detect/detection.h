@@ -12,6 +12,7 @@
 // works in double precision, the gain and the output in single precision.
 
 #include <cstdint>
+#include <optional>
 
 // One-dimensional Kalman filter for a constant level.
 class KalmanFilter
@@ -90,6 +91,24 @@ inline bool alertDue(const DetectionStep &step, std::int32_t holdCount)
     return step.motion && holdCount == 0;
 }
 
+// The three detection settings as the settings record holds them.
+struct DetectionSettings
+{
+    std::int32_t sensitivity = 25;
+    std::int32_t trigLevel = 50;
+    std::int32_t holdWindow = 10;   // seconds
+};
+
+// What one poll tick gave.
+struct TickResult
+{
+    bool sample = false;              // false: no report or a failed read
+    std::uint32_t raw = NoSample;     // the sample, or the no-sample value
+    // The processed sample; without one, the output is the no-sample value.
+    DetectionStep step;
+    bool alertAsked = false;          // motion with no alert held off
+};
+
 // The state that one sample after another builds up: filter, baseline
 // histogram and position in the sample cycle.
 class MotionDetector
@@ -100,6 +119,40 @@ public:
     // Filters the sample, tracks the baseline and tests for motion with the
     // given settings (read afresh for every sample).
     DetectionStep detect(std::uint32_t raw, std::int32_t sensitivity, std::int32_t trigLevel);
+
+    // One sample and the alert decision: motion while holdCount is 0 calls
+    // raiseAlert, the alert dispatch, which sets holdCount to 1 when it
+    // does raise an alert.
+    template <typename RaiseAlert>
+    TickResult detectAndAlert(std::uint32_t raw, const DetectionSettings &settings, const std::int32_t &holdCount,
+                              RaiseAlert &&raiseAlert)
+    {
+        TickResult result;
+        result.sample = true;
+        result.raw = raw;
+        result.step = detect(raw, settings.sensitivity, settings.trigLevel);
+        result.alertAsked = alertDue(result.step, holdCount);
+        if (result.alertAsked)
+            raiseAlert();
+        return result;
+    }
+
+    // One poll tick: the sample, if the tick has one, through the detector
+    // and the alert decision, then the hold count's step (with the hold
+    // window of the settings). A tick without a sample changes no detector
+    // state; it only advances the hold count.
+    template <typename RaiseAlert>
+    TickResult tick(std::optional<std::uint32_t> sample, const DetectionSettings &settings, std::int32_t &holdCount,
+                    RaiseAlert &&raiseAlert)
+    {
+        TickResult result;
+        if (sample)
+            result = detectAndAlert(*sample, settings, holdCount, raiseAlert);
+        else
+            result.step.output = NoSample;
+        holdCount = advanceHoldCount(holdCount, settings.holdWindow);
+        return result;
+    }
 
     // All counters 0, then the head start of value 511. The baseline and
     // its count stay as they are.
@@ -113,4 +166,10 @@ public:
 
 private:
     void trackBaseline(std::uint32_t filtered);
+    // The gain of the sensitivity, worked out again only when the
+    // sensitivity changes.
+    float gainFor(std::int32_t sensitivity);
+
+    std::int32_t gainSensitivity = 0;
+    float gain;
 };

@@ -226,7 +226,9 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
 
     ImageSelectMenu = new QComboBox(groupBox);
     ImageSelectMenu->setObjectName(QString::fromUtf8("ImageSelectMenu"));
-    ImageSelectMenu->setGeometry(QRect(20, 50, 121, 22));
+    // Wide enough for its longest entry in the embedded face (121 cut the
+    // closing bracket of "Warning (yellow)").
+    ImageSelectMenu->setGeometry(QRect(20, 50, 130, 22));
     ImageSelectMenu->setFocusPolicy(Qt::NoFocus);
 
     PopupPreviewLabel = new QLabel(groupBox);

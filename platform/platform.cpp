@@ -1,7 +1,5 @@
 #include "platform.h"
 
-Platform &nativePlatform();
-
 namespace {
 Platform *testPlatform = nullptr;
 }

@@ -78,6 +78,10 @@ public:
     virtual bool startDeviceNotifications(std::uintptr_t nativeWindow, DeviceEventSink *sink) = 0;
 };
 
+// The platform of the system the program was built for: the X11 layer on
+// Linux, the Win32 layer on Windows.
+Platform &nativePlatform();
+
 // The platform in use: the one for this desktop, or the one a test set.
 Platform &currentPlatform();
 

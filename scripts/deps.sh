@@ -32,7 +32,7 @@ declare -A packages=(
             xfwm4 xfce4-panel xfce4-notifyd xfce4-settings thunar
             kwin-x11 plasma-workspace plasma-desktop
             gnome-shell gnome-shell-extension-appindicator gjs xwayland qtwayland5 util-linux
-            kwin-wayland python3-gi gir1.2-glib-2.0"
+            kwin-wayland python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0"
     [windows]="g++-mingw-w64-x86-64"
     [wine]="wine64 wine"
     [package]="dpkg-dev lintian desktop-file-utils"

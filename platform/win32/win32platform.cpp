@@ -28,3 +28,8 @@ Platform &win32Platform()
     static Win32Platform platform;
     return platform;
 }
+
+Platform &nativePlatform()
+{
+    return win32Platform();
+}

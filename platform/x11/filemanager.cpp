@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "app/logging.h"
-#include "sessionbus.h"
+#include "app/sessionbus.h"
 
 namespace {
 

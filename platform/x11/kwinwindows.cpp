@@ -10,7 +10,7 @@
 
 #include "app/logging.h"
 #include "app/platformchoice.h"
-#include "sessionbus.h"
+#include "app/sessionbus.h"
 
 namespace {
 

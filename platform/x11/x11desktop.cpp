@@ -281,9 +281,16 @@ void x11MakeNotificationWindow(unsigned long window)
     QuietErrors quiet(dpy);
     auto atom = [dpy](const char *name) { return XInternAtom(dpy, name, False); };
 
-    const Atom types[] = {atom("_NET_WM_WINDOW_TYPE_NOTIFICATION"), atom("_NET_WM_WINDOW_TYPE_SPLASH")};
+    // Mutter (GNOME) leaves only desktop and dock windows in place when it
+    // shows the desktop; it keeps a dock above normal windows where the dock
+    // asks to be and gives it no focus it declines, so there the
+    // notification is a dock.
+    const std::string manager = windowManagerName(dpy);
+    const bool mutter = manager == "GNOME Shell" || manager == "Mutter";
+    const Atom notificationTypes[] = {atom("_NET_WM_WINDOW_TYPE_NOTIFICATION"), atom("_NET_WM_WINDOW_TYPE_SPLASH")};
+    const Atom dockType = atom("_NET_WM_WINDOW_TYPE_DOCK");
     XChangeProperty(dpy, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(types), 2);
+                    reinterpret_cast<const unsigned char *>(mutter ? &dockType : notificationTypes), mutter ? 1 : 2);
 
     // The states the window has asked for so far stay.
     std::vector<unsigned long> states = longProperty(dpy, window, "_NET_WM_STATE", XA_ATOM);

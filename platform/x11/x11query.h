@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
 #include <vector>
 
 // The items of a window property of 32-bit format (longs in Xlib's API):
@@ -13,3 +14,7 @@ std::vector<unsigned long> longProperty(Display *dpy, Window window, const char 
 
 // Does the server list its monitors through RandR (1.5 or later)?
 bool hasRandrMonitors(Display *dpy);
+
+// The window manager's name, as EWMH publishes it (_NET_WM_NAME of the
+// root's _NET_SUPPORTING_WM_CHECK window); empty where none is published.
+std::string windowManagerName(Display *dpy);

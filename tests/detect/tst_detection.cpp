@@ -49,6 +49,7 @@ private slots:
     void sequences();
     void gainBySensitivity_data();
     void gainBySensitivity();
+    void gainFollowsTheSensitivity();
     void output_data();
     void output();
     void threshold_data();
@@ -173,6 +174,21 @@ void DetectionTest::gainBySensitivity()
         QVERIFY2(std::isinf(actual) && actual > 0, QByteArray::number(actual));
     else
         QVERIFY2(std::fabs(actual - gain) < 0.00005 * std::fmax(1.0, gain), QByteArray::number(actual, 'g', 9));
+}
+
+// The detector works out the gain again only when the sensitivity
+// changes; every sample must still get the gain of its own sensitivity,
+// the first one too.
+void DetectionTest::gainFollowsTheSensitivity()
+{
+    MotionDetector detector;
+    const std::int32_t sensitivities[] = {0, 0, 100, 25, 25, -1, 0, 1906, 25};
+    std::uint32_t raw = 300;
+    for (const std::int32_t sensitivity : sensitivities) {
+        raw += 97;
+        const DetectionStep step = detector.detect(raw, sensitivity, 50);
+        QCOMPARE(step.output, stretchedOutput(step.filtered, detector.baseline, sensitivityGain(sensitivity)));
+    }
 }
 
 void DetectionTest::output_data()

@@ -73,7 +73,7 @@ dpkg-deb -x "$deb" "$work/root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
 # throwaway root, or / once installed) where Debian expects them, with their
 # modes; FILE... are all the package's files there, relative to ROOT.
 check_tree() {
-    local root=$1 what=$2 size icon stray
+    local root=$1 what=$2 size icon stray doc
     shift 2
     expect() {  # expect FILE [mode]
         if [[ ! -f $root/$1 ]]; then
@@ -89,6 +89,9 @@ check_tree() {
     expect usr/share/doc/kestrin-control/copyright 644
     expect usr/share/doc/kestrin-control/changelog.gz 644
     expect usr/share/doc/kestrin-control/README.md 644
+    for doc in development performance reliability windows packaging tuning; do
+        expect usr/share/doc/kestrin-control/docs/$doc.md 644
+    done
     expect usr/share/man/man1/kestrin-control.1.gz 644
     expect usr/share/metainfo/kestrin-control.metainfo.xml 644
     for size in 16 22 24 32 48 64 128 256; do

@@ -1,6 +1,7 @@
 // The control panel as the layout builder leaves it, before any wiring or
-// settings load: the widget tree, its settings, texts, lists, focus chain
-// and stacking order.
+// settings load, in the program's look: the widget tree, its settings,
+// texts (and that each fits its widget), lists, focus chain and stacking
+// order.
 
 #include <QtTest>
 
@@ -8,7 +9,9 @@
 
 #include <qcustomplot.h>
 
+#include "app/look.h"
 #include "support/quickexit.h"
+#include "support/textfit.h"
 #include "panel/ui_mainwindow.h"
 
 class LayoutTest : public QObject
@@ -28,6 +31,10 @@ private slots:
     {
         // Nothing of this test pulls in the program's start-up registration.
         Q_INIT_RESOURCE(images);
+        Q_INIT_RESOURCE(fonts);
+        // Without its face the look would quietly keep the default font.
+        QVERIFY(QFile::exists(QStringLiteral(":/fonts/micross.ttf")));
+        applyLook();
         window = new QMainWindow;
         ui.setupUi(window);
     }
@@ -314,6 +321,16 @@ private slots:
             const bool wraps = w == ui.label_3 || w == ui.label_12 || w == ui.label_4 || w == ui.label_13;
             QCOMPARE(label->wordWrap(), wraps);
         }
+    }
+
+    // Shown, so that the style has polished and laid out every widget as on
+    // the screen.
+    void textsFit()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QStringList cut = textfit::cutTexts(window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     void toolTips()

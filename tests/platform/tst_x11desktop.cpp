@@ -40,6 +40,8 @@ private slots:
     void foregroundProcessIsOwn();
     void keyEventsArrive();
     void vanishedWindowInFront();
+    void notificationTypeFollowsWindowManager_data();
+    void notificationTypeFollowsWindowManager();
 
 private:
     // A window of ours, mapped and active. Undecorated, so its outer size
@@ -402,6 +404,53 @@ void X11DesktopTest::vanishedWindowInFront()
     QVERIFY(!x11ForegroundProcessName(name, sizeof name));
     QCOMPARE(QByteArray(name), QByteArray("previous"));
     closeWindow();
+}
+
+void X11DesktopTest::notificationTypeFollowsWindowManager_data()
+{
+    QTest::addColumn<QByteArray>("manager");
+    QTest::addColumn<QByteArrayList>("types");
+    const QByteArrayList notification{"_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_SPLASH"};
+    QTest::newRow("GNOME Shell") << QByteArray("GNOME Shell") << QByteArrayList{"_NET_WM_WINDOW_TYPE_DOCK"};
+    QTest::newRow("Mutter") << QByteArray("Mutter") << QByteArrayList{"_NET_WM_WINDOW_TYPE_DOCK"};
+    QTest::newRow("KWin") << QByteArray("KWin") << notification;
+    QTest::newRow("Openbox") << QByteArray("Openbox") << notification;
+    QTest::newRow("a name that only starts alike") << QByteArray("Mutter (fork)") << notification;
+}
+
+void X11DesktopTest::notificationTypeFollowsWindowManager()
+{
+    QFETCH(QByteArray, manager);
+    QFETCH(QByteArrayList, types);
+    REQUIRE_X_SERVER();
+    // The root names a check window of ours for the while: the window
+    // manager in charge only ever writes the property, at its start.
+    const Window root = DefaultRootWindow(dpy);
+    const auto previous = longProperty(dpy, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    const Window check = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
+    XChangeProperty(dpy, check, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(manager.constData()), manager.size());
+    const long checkId = long(check);
+    XChangeProperty(dpy, root, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&checkId), 1);
+    const Window popup = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+    XSync(dpy, False);
+    x11MakeNotificationWindow(popup);
+    QByteArrayList got;
+    for (unsigned long type : longProperty(dpy, popup, "_NET_WM_WINDOW_TYPE", XA_ATOM)) {
+        char *name = XGetAtomName(dpy, Atom(type));
+        got << QByteArray(name);
+        XFree(name);
+    }
+    if (previous.empty())
+        XDeleteProperty(dpy, root, atom("_NET_SUPPORTING_WM_CHECK"));
+    else
+        XChangeProperty(dpy, root, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(previous.data()), 1);
+    XDestroyWindow(dpy, popup);
+    XDestroyWindow(dpy, check);
+    XSync(dpy, False);
+    QCOMPARE(got, types);
 }
 
 QTEST_MAIN(X11DesktopTest)

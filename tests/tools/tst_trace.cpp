@@ -9,7 +9,13 @@
 
 #include "tracerun.h"
 
-#include "detect/detection.h"
+#include <QLCDNumber>
+
+#include "detect/dataprocessor.h"
+#include "detect/detecttesting.h"
+#include "platform/fake/fakeplatform.h"
+#include "sensor/sensordevice.h"
+#include "support/fakehidapi.h"
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -104,6 +110,7 @@ private slots:
     void recordUntilInterrupted();
     void recordWithoutSensor();
     void thresholdColumns();
+    void replayTicksAsTheProgram();
     void marksFromRecordToReplay();
     void stopSignalKeepsEveryLine_data();
     void stopSignalKeepsEveryLine();
@@ -215,6 +222,47 @@ void TraceTest::badLineInAFileNamesTheFile()
     QCOMPARE(QString::fromLocal8Bit(run.err),
              "kestrin-trace: " + path + ":4: not a sample, \"-\", \"error\" or a comment: \"5x\"; nothing replayed\n");
     QCOMPARE(run.out, QByteArray());
+}
+
+// One recording, replayed and fed to the program's processor on the fake
+// sensor tick by tick: the same readouts, and alerts on the same ticks.
+void TraceTest::replayTicksAsTheProgram()
+{
+    const QByteArray recording = script("30*511 - error 120*900 60*511 3*- 90*900 2*error 200*511 150*900 40*511");
+    const Run run = runTrace({"replay", "--sensitivity", "60", "--trig-level", "30", "--hold-window", "1"}, recording);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QList<QStringList> rows = csvRows(run.out);
+    const QList<QByteArray> slotLines = recording.split('\n');
+
+    fakehid::reset();
+    disarmDetector();
+    FakePlatform platform;
+    const std::unique_ptr<MainWindow> window = makeQuietWindow();
+    window->settingsKeeper->kestrinSensitivity = 60;
+    window->settingsKeeper->kestrinTrigLevel = 30;
+    window->settingsKeeper->alertHoldWindow = 1;
+    SensorDevice device;
+    DataProcessor processor(&device, window.get());
+    QCOMPARE(rows.size(), slotLines.size() - 1);
+    int alerts = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QByteArray &slot = slotLines[i];
+        if (slot == "-")
+            fakehid::queueNothing();
+        else if (slot == "error")
+            fakehid::queueError();
+        else
+            fakehid::queueSample(slot.toUInt());
+        const bool held = window->alertHoldCount != 0;
+        processor.pollDevice();
+        const bool alerted = !held && window->alertHoldCount != 0;
+        alerts += alerted;
+        const QString tick = QString::number(i + 1);
+        QCOMPARE(QStringList({tick, QString::number(window->ui->USBoutraw->intValue()),
+                              QString::number(window->ui->FilterOut->intValue()), alerted ? "1" : "0"}),
+                 QStringList({rows[i][0], rows[i][1], rows[i][4], rows[i][6]}));
+    }
+    QVERIFY(alerts >= 3);
 }
 
 void TraceTest::recordForSomeSeconds()
@@ -483,12 +531,24 @@ void TraceTest::badInput_data()
         << "kestrin-trace: --sensitivity takes a 32-bit integer, got 'high' (see kestrin-trace --help)";
     QTest::newRow("alerts neither on nor off") << QStringList{"replay", "--alerts=yes"} << QByteArray("511\n")
         << "kestrin-trace: --alerts takes 'on' or 'off', got 'yes' (see kestrin-trace --help)";
+    QTest::newRow("unknown option with a value") << QStringList{"replay", "--speed=3"} << QByteArray("511\n")
+        << "kestrin-trace: unknown option '--speed' for replay (see kestrin-trace --help)";
+    QTest::newRow("a bad value before a good one") << QStringList{"replay", "--hold-window", "1s", "--hold-window", "1"}
+        << QByteArray("511\n") << "kestrin-trace: --hold-window takes a 32-bit integer, got '1s' (see kestrin-trace --help)";
+    QTest::newRow("two scripts") << QStringList{"replay", "a.txt", "b.txt"} << QByteArray()
+        << "kestrin-trace: replay takes one script, got 'a.txt' and 'b.txt' (see kestrin-trace --help)";
     QTest::newRow("unknown command") << QStringList{"play"} << QByteArray()
         << "kestrin-trace: unknown command 'play' (see kestrin-trace --help)";
     QTest::newRow("record: bad seconds") << QStringList{"record", "--seconds", "0"} << QByteArray()
         << "kestrin-trace: --seconds takes a whole number of seconds from 1, got '0' (see kestrin-trace --help)";
     QTest::newRow("record: unknown option") << QStringList{"record", "--sensitivity", "3"} << QByteArray()
         << "kestrin-trace: unknown option '--sensitivity' for record (see kestrin-trace --help)";
+    QTest::newRow("record: a script") << QStringList{"record", "--", "room.txt"} << QByteArray()
+        << "kestrin-trace: record takes no script, got 'room.txt' (see kestrin-trace --help)";
+    QTest::newRow("record: empty file name") << QStringList{"record", "--seconds=5", "--out="} << QByteArray()
+        << "kestrin-trace: --out needs a file name (see kestrin-trace --help)";
+    QTest::newRow("record: seconds without a value") << QStringList{"record", "--out", "room.txt", "--seconds"}
+        << QByteArray() << "kestrin-trace: option --seconds needs a value (see kestrin-trace --help)";
 }
 
 void TraceTest::badInput()

@@ -1,16 +1,14 @@
 // kestrin-trace: records the sensor into a script, and replays a script
 // through the detector to show what each setting would have done.
 
+#include <QCommandLineParser>
+
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 #include <string>
-#include <vector>
 
+#include "commandline.h"
 #include "trace.h"
 
 namespace {
@@ -55,95 +53,24 @@ const char Usage[] =
     "pair), 2 bad arguments or input.\n";
 
 
-// Walks the arguments after the command: options with their values
-// ("--name value" or "--name=value") and plain arguments.
-class Arguments
-{
-public:
-    Arguments(int argc, char **argv) : args(argv + 2, argv + argc) {}
-
-    // False at the end. For an option, name is set ("--seconds"); for a
-    // plain argument name is empty.
-    bool next(std::string &name, std::string &value)
-    {
-        if (position >= args.size())
-            return false;
-        const std::string arg = args[position++];
-        if (arg.size() > 2 && arg.compare(0, 2, "--") == 0 && !optionsEnded) {
-            const std::size_t equals = arg.find('=');
-            name = arg.substr(0, equals);
-            hasInlineValue = equals != std::string::npos;
-            value = hasInlineValue ? arg.substr(equals + 1) : std::string();
-        } else if (arg == "--" && !optionsEnded) {
-            optionsEnded = true;
-            return next(name, value);
-        } else {
-            name.clear();
-            value = arg;
-        }
-        return true;
-    }
-
-    // The value of the option just read.
-    bool takeValue(const std::string &name, std::string &value, std::string &error)
-    {
-        if (hasInlineValue)
-            return true;
-        if (position >= args.size()) {
-            error = "option " + name + " needs a value";
-            return false;
-        }
-        value = args[position++];
-        return true;
-    }
-
-private:
-    std::vector<std::string> args;
-    std::size_t position = 0;
-    bool hasInlineValue = false;
-    bool optionsEnded = false;
-};
-
 int runReplay(int argc, char **argv)
 {
+    const CommandArguments arguments(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{"sensitivity", "", "N"}, {"trig-level", "", "N"}, {"hold-window", "", "S"},
+                       {"alerts", "", "on|off"}});
     ReplaySettings settings;
-    std::string path;
-    bool havePath = false;
-    Arguments arguments(argc, argv);
-    std::string name, value, error;
-    while (arguments.next(name, value)) {
-        if (name.empty()) {
-            if (havePath)
-                return usageError("replay takes one script, got '" + path + "' and '" + value + "'");
-            path = value;
-            havePath = true;
-            continue;
-        }
-        if (name != "--sensitivity" && name != "--trig-level" && name != "--hold-window" && name != "--alerts")
-            return usageError("unknown option '" + name + "' for replay");
-        if (!arguments.takeValue(name, value, error))
-            return usageError(error);
-        if (name == "--alerts") {
-            if (value != "on" && value != "off")
-                return usageError("--alerts takes 'on' or 'off', got '" + value + "'");
-            settings.alertsEnabled = value == "on";
-            continue;
-        }
-        // Any 32-bit value a settings store can hold is accepted, so a
-        // replay can show what an edited store would do.
-        long number = 0;
-        if (!parseInt(value, INT_MIN, INT_MAX, number))
-            return usageError(name + " takes a 32-bit integer, got '" + value + "'");
-        if (name == "--sensitivity")
-            settings.sensitivity = static_cast<std::int32_t>(number);
-        else if (name == "--trig-level")
-            settings.trigLevel = static_cast<std::int32_t>(number);
-        else
-            settings.holdWindow = static_cast<std::int32_t>(number);
-    }
+    std::string error;
+    if (!parseCommand(parser, arguments, "replay", error) || !readReplaySettings(parser, arguments, settings, error))
+        return usageError(error);
+    const QStringList scripts = parser.positionalArguments();
+    if (scripts.size() > 1)
+        return usageError("replay takes one script, got '" + arguments.bytes(scripts[0]) + "' and '"
+                          + arguments.bytes(scripts[1]) + "'");
 
     ReplaySummary summary;
-    const int exitCode = replayScript(havePath ? path : std::string(), settings, stdout, summary);
+    const int exitCode = replayScript(scripts.isEmpty() ? std::string() : arguments.bytes(scripts[0]), settings,
+                                      stdout, summary);
     if (exitCode != ExitOk)
         return exitCode;
     std::fprintf(stderr, "ticks: %ld, motion ticks: %ld, alerts: %ld, first alert tick: %s\n", summary.ticks,
@@ -156,24 +83,28 @@ int runReplay(int argc, char **argv)
 
 int runRecord(int argc, char **argv)
 {
+    const CommandArguments arguments(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{"seconds", "", "N"}, {"out", "", "FILE"}});
+    std::string error;
+    if (!parseCommand(parser, arguments, "record", error))
+        return usageError(error);
     RecordSettings settings;
-    Arguments arguments(argc, argv);
-    std::string name, value, error;
-    while (arguments.next(name, value)) {
-        if (name.empty())
-            return usageError("record takes no script, got '" + value + "'");
-        if (name != "--seconds" && name != "--out")
-            return usageError("unknown option '" + name + "' for record");
-        if (!arguments.takeValue(name, value, error))
-            return usageError(error);
-        if (name == "--out") {
+    const bool valid = visitOptionValues(parser, arguments, [&](const QString &name, const std::string &value) {
+        if (name == QLatin1String("out")) {
             if (value.empty())
-                return usageError("--out needs a file name");
+                error = "--out needs a file name";
             settings.outPath = value;
         } else if (!parseInt(value, 1, 24L * 3600 * 365, settings.seconds)) {
-            return usageError("--seconds takes a whole number of seconds from 1, got '" + value + "'");
+            error = "--seconds takes a whole number of seconds from 1, got '" + value + "'";
         }
-    }
+        return error.empty();
+    });
+    if (!valid)
+        return usageError(error);
+    if (!parser.positionalArguments().isEmpty())
+        return usageError("record takes no script, got '" + arguments.bytes(parser.positionalArguments().first())
+                          + "'");
     return recordSensor(argc, argv, settings);
 }
 

@@ -53,27 +53,28 @@ ReplayTick Replayer::step(const simscript::Line &slot)
     t.tick = ++summary.ticks;
     t.marks = pendingMarks;
     pendingMarks = 0;
-    if (slot.kind == simscript::Line::Sample) {
-        const DetectionStep step = detector.detect(slot.value, settings.sensitivity, settings.trigLevel);
-        t.sample = true;
-        t.raw = slot.value;
-        t.filtered = step.filtered;
-        t.output = step.output;
-        t.motion = step.motion;
-        if (alertDue(step, holdCount) && settings.alertsEnabled) {
-            // What the dispatch does past the master switch.
+    const bool sample = slot.kind == simscript::Line::Sample;
+    const TickResult result = detector.tick(sample ? std::optional<std::uint32_t>(slot.value) : std::nullopt,
+                                            settings, holdCount, [this, &t] {
+        // What the dispatch does past the master switch.
+        if (settings.alertsEnabled) {
             holdCount = 1;
             t.alert = true;
-            ++summary.alerts;
-            if (summary.firstAlertTick == 0)
-                summary.firstAlertTick = t.tick;
         }
-        if (step.motion)
-            ++summary.motionTicks;
-    }
+    });
+    t.sample = result.sample;
+    t.raw = result.raw;
+    t.filtered = result.step.filtered;
+    t.output = result.step.output;
+    t.motion = result.step.motion;
     t.baseline = detector.baseline;
     t.threshold = motionThreshold(detector.baseline, settings.trigLevel);
-    holdCount = advanceHoldCount(holdCount, settings.holdWindow);
+    summary.motionTicks += t.motion;
+    if (t.alert) {
+        ++summary.alerts;
+        if (summary.firstAlertTick == 0)
+            summary.firstAlertTick = t.tick;
+    }
     return t;
 }
 

@@ -13,13 +13,10 @@
 // The exit codes of kestrin-trace.
 enum TraceExit { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
 
-// The detection settings a replay runs with; the defaults are those of a
-// fresh settings store.
-struct ReplaySettings
+// The detection settings a replay runs with and the master switch; the
+// defaults are those of a fresh settings store.
+struct ReplaySettings : DetectionSettings
 {
-    std::int32_t sensitivity = 25;
-    std::int32_t trigLevel = 50;
-    std::int32_t holdWindow = 10;
     bool alertsEnabled = true;
 };
 

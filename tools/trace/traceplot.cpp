@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "commandline.h"
 #include "trace.h"
 #include "tuningoptions.h"
 
@@ -68,22 +69,9 @@ int runPlot(int argc, char **argv)
     if (!c.parse(argc, argv, {{"out", "", "PICTURE"}, {"size", "", "WxH"}, {"alerts", "", "on|off"}}))
         return c.exitCode;
     ReplaySettings settings;
-    settings.holdWindow = c.options.holdWindow;
-    for (const char *name : {"sensitivity", "trig-level"}) {
-        if (!c.parser.isSet(name))
-            continue;
-        long value = 0;
-        const std::string text = c.parser.value(name).toStdString();
-        if (!parseInt(text, INT_MIN, INT_MAX, value))
-            return usageError(std::string("--") + name + " takes a 32-bit integer, got '" + text + "'");
-        (std::strcmp(name, "sensitivity") == 0 ? settings.sensitivity : settings.trigLevel) = std::int32_t(value);
-    }
-    if (c.parser.isSet("alerts")) {
-        const QString value = c.parser.value("alerts");
-        if (value != QLatin1String("on") && value != QLatin1String("off"))
-            return usageError("--alerts takes 'on' or 'off', got '" + value.toStdString() + "'");
-        settings.alertsEnabled = value == QLatin1String("on");
-    }
+    std::string error;
+    if (!readReplaySettings(c.parser, CommandArguments(argc, argv), settings, error))
+        return usageError(error);
     const QString out = c.parser.value("out");
     const bool svg = out.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
     if (!svg && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
@@ -100,7 +88,6 @@ int runPlot(int argc, char **argv)
     }
     Replayer replayer(settings);
     Series s;
-    std::string error;
     const bool read = readLines(in, c.path, [&](const simscript::Line &line) {
         if (line.kind == simscript::Line::Mark) {
             replayer.mark();

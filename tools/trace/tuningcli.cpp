@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "commandline.h"
 #include "trace.h"
 #include "tuning.h"
 #include "tuningoptions.h"
@@ -53,15 +54,13 @@ std::string seconds(long tick)
 
 bool TuningCommand::parse(int argc, char **argv, const std::vector<QCommandLineOption> &extra)
 {
-    QStringList args{QStringLiteral("kestrin-trace")};
-    for (int i = 2; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const CommandArguments arguments(argc, argv);
     parser.addOption({"sensitivity", "", "N"});
     parser.addOption({"trig-level", "", "N"});
     parser.addOption({"hold-window", "", "S"});
     for (const QCommandLineOption &option : extra)
         parser.addOption(option);
-    if (!parser.parse(args)) {
+    if (!parser.parse(arguments.forParser())) {
         exitCode = usageError(command + ": " + parser.errorText().toStdString());
         return false;
     }
@@ -70,7 +69,7 @@ bool TuningCommand::parse(int argc, char **argv, const std::vector<QCommandLineO
         exitCode = usageError(command + " takes one recording, got " + std::to_string(files.size()));
         return false;
     }
-    path = files.first().toStdString();
+    path = arguments.bytes(files.first());
     if (parser.isSet("hold-window")) {
         long value = 0;
         if (!parseInt(parser.value("hold-window").toStdString(), INT_MIN, INT_MAX, value)) {

@@ -46,6 +46,10 @@ wl_prepare_user() {
             useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
                 "$WL_USER_NAME" || exit 1
     ) 9>/tmp/kestrin-wl-user.lock || fail "could not create the test user $WL_USER_NAME"
+    # The X servers' socket folder, as a system makes it: XWayland started
+    # as the first X server of a fresh machine would otherwise make it the
+    # user's, mode 755, which mutter then refuses.
+    install -d -m 1777 -o root -g root /tmp/.X11-unix || fail "could not ready /tmp/.X11-unix"
     WL_USER=$WL_USER_NAME
     WL_AS=(setpriv --reuid="$WL_USER" --regid="$(id -g "$WL_USER")" --init-groups --)
 }
@@ -284,15 +288,21 @@ wl_focus_title() { "wl_${WL_DESKTOP}_focus_title"; }
 wl_activate_title() { "wl_${WL_DESKTOP}_activate_title" "$@"; }
 wl_is_fullscreen_title() { [[ $("wl_${WL_DESKTOP}_fullscreen_title" "$1") == true ]]; }
 
-# The shown popup: the app's window kept above, as "X Y W H".
-wl_popup_geometry() {
+# The shown popup: the app's window kept above, as "X Y W H FOCUSED".
+wl_popup_state() {
     local title x y w h above focused showing
     while read -r title x y w h above focused showing; do
-        [[ $above == true && $showing == true ]] && { echo "$x $y $w $h"; return 0; }
+        [[ $above == true && $showing == true ]] && { echo "$x $y $w $h $focused"; return 0; }
     done < <(wl_windows)
     return 1
 }
-wl_popup_shown() { wl_popup_geometry >/dev/null; }
+wl_popup_geometry() {
+    local state
+    state=$(wl_popup_state) || return 1
+    echo "${state% *}"
+}
+wl_popup_shown() { wl_popup_state >/dev/null; }
+wl_popup_focused() { [[ $(wl_popup_state) == *" true" ]]; }
 wl_panel_shown() { [[ $(wl_windows) == *Talvo* ]]; }
 wl_title_hidden() { "wl_${WL_DESKTOP}_title_hidden" "$1"; }
 # KWin hides the windows for show-desktop without minimising them; its
@@ -326,6 +336,26 @@ close = all(abs(g - w) <= 24 for g, w in zip(got, want))
 opaque = all(abs(g - p) <= 8 for g, p in zip(got, pic))
 sys.exit(0 if close and not opaque else 1)
 PY
+}
+
+# A Wayland-native application full screen, as a video player would be:
+# a GTK window on the Wayland display, never through XWayland.
+WL_FULLSCREEN_CLIENT="Kestrin full-screen client"
+wl_fullscreen_wayland_client() {
+    local script=$WL_DIR/fullscreen-client.py
+    cat >"$script" <<EOF
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="$WL_FULLSCREEN_CLIENT")
+window.connect("destroy", Gtk.main_quit)
+window.fullscreen()
+window.show_all()
+Gtk.main()
+EOF
+    chmod 644 "$script"
+    GDK_BACKEND=wayland dt_spawn "$WL_DIR/fullscreen-client.log" /usr/bin/python3 "$script"
+    WL_FULLSCREEN_PID=$DT_LAST_PID
 }
 
 # Motion every 8 s, alerts 5 s long: the whole round of checks.
@@ -414,24 +444,24 @@ wl_check_alerts() {
     wait_for "$DT_TIMEOUT" "xev to go" not wl_activate_title "$tester"
 
     # Full screen (a Wayland client): KWin tells; GNOME tells nobody.
-    local wterm="Wayland Terminal"
-    dt_spawn "$WL_DIR/weston-terminal.log" weston-terminal --fullscreen
-    wait_for "$DT_TIMEOUT" "weston-terminal under the desktop" wl_activate_title "$wterm"
-    wait_for "$DT_TIMEOUT" "weston-terminal to be full screen" wl_is_fullscreen_title "$wterm"
+    local wterm=$WL_FULLSCREEN_CLIENT
+    wl_fullscreen_wayland_client
+    wait_for "$DT_TIMEOUT" "the GTK client under the desktop" wl_activate_title "$wterm"
+    wait_for "$DT_TIMEOUT" "the GTK client to be full screen" wl_is_fullscreen_title "$wterm"
     wait_for 30 "the popup of an earlier alert to close" not wl_popup_shown
     local notified
     notified=$(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.Notifications Notify | grep -ac '"Motion Alert!"' || true)
     if [[ $WL_DESKTOP == plasma ]]; then
         deadline=$((SECONDS + 40))
         until (($(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.Notifications Notify | grep -ac '"Motion Alert!"' || true) > notified)); do
-            wl_popup_shown && fail "a popup showed over the full-screen weston-terminal (a Wayland client)"
-            ((SECONDS < deadline)) || fail "no Notify with \"Motion Alert!\" over the full-screen weston-terminal"
+            wl_popup_shown && fail "a popup showed over the full-screen GTK client (a Wayland client)"
+            ((SECONDS < deadline)) || fail "no Notify with \"Motion Alert!\" over the full-screen GTK client"
             sleep 0.2
         done
         grep -aqxF 'Full-screen test: the active window as KWin reports it' "$APP_LOG" ||
             fail "the app should say that KWin reports the active window"
     else
-        wait_for 30 "the popup over the full-screen weston-terminal (GNOME tells no client of Wayland windows)" wl_popup_shown
+        wait_for 30 "the popup over the full-screen GTK client (GNOME tells no client of Wayland windows)" wl_popup_shown
         local limit="Full-screen test: this Wayland desktop shows only X11 windows (through XWayland); a full-screen Wayland window cannot be known, and the popup shows over it"
         (($(wl_log_count "$limit") == 1)) || fail "the app should say once that a full-screen Wayland window cannot be known"
     fi
@@ -443,7 +473,7 @@ wl_check_alerts() {
     tray_menu_choose Quit
     app_wait_exit
     [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
-    kill -TERM "$DT_LAST_PID" 2>/dev/null || true
+    kill -TERM "$WL_FULLSCREEN_PID" 2>/dev/null || true
     wl_check_window_switch "$script"
     dt_log "Wayland ($WL_DESKTOP) checks passed"
 }
@@ -454,7 +484,7 @@ wl_showing_desktop() { [[ $(wl_as xprop -root _NET_SHOWING_DESKTOP 2>/dev/null) 
 # which both desktops honour for every window), the file manager asked
 # for, the popup still in front.
 wl_check_window_switch() {
-    wait_for "$DT_TIMEOUT" "weston-terminal to go" not wl_activate_title "Wayland Terminal"
+    wait_for "$DT_TIMEOUT" "the GTK client to go" not wl_activate_title "$WL_FULLSCREEN_CLIENT"
     app_settings alertHoldWindow=1 popupDisplayTime=5 windowSwitchEnabled=true
     # Someone's work, to be hidden.
     dt_spawn "$WL_DIR/xev/work.log" xev
@@ -464,13 +494,16 @@ wl_check_window_switch() {
     wait_for 40 "the app to say how it showed the desktop" grep -aq "^Window switch: show desktop by " "$APP_LOG"
     wait_for "$DT_TIMEOUT" "the window switch to show the desktop (_NET_SHOWING_DESKTOP 1)" wl_showing_desktop
     wait_for "$DT_TIMEOUT" "the window switch to hide the xev window" wl_title_hidden "Event Tester"
-    if [[ $WL_DESKTOP == plasma ]]; then
-        wait_for "$DT_TIMEOUT" "the popup, still shown after the window switch" wl_popup_shown
-    else
-        # GNOME's window manager leaves only desktop and dock windows out
-        # while it shows the desktop: the popup goes with the rest.
-        wl_popup_shown && fail "GNOME kept the popup through show-desktop: the README says it does not"
-    fi
+    # The popup stays through it, in its corner and without the focus (on
+    # GNOME as a dock, the only kind of window mutter leaves in place).
+    wait_for "$DT_TIMEOUT" "the popup, still shown after the window switch" wl_popup_shown
+    local geo x y w h ax ay aw ah
+    geo=$(wl_popup_geometry)
+    read -r x y w h <<<"$geo"
+    read -r ax ay aw ah < <(wl_workarea)
+    ((x + w == ax + aw && y + h == ay + ah)) ||
+        fail "after the window switch the popup should sit at the bottom right of the work area $ax $ay $aw $ah; it is at $geo"
+    wl_popup_focused && fail "the popup took the focus after the window switch"
     grep -aqxF "Window switch: show desktop by _NET_SHOWING_DESKTOP" "$APP_LOG" ||
         fail "the app should say that it showed the desktop by _NET_SHOWING_DESKTOP: $(grep -a 'Window switch' "$APP_LOG" | tr '\n' ';')"
     wait_for "$DT_TIMEOUT" "the app to say how it opened the file manager" grep -aq "^Window switch: file manager by " "$APP_LOG"
