@@ -82,9 +82,12 @@ public:
 
     bool foregroundProcessName(char *processName, std::size_t size) override
     {
-        if (const KWinWindows *kwin = kwinWindows())
-            return kwin->activePid() > 0
-                && storeModuleName(moduleNameOfProcess(kwin->activePid()), processName, size);
+        // KWin knows no process for an X client that does not name its own
+        // (_NET_WM_PID, which plain Xlib clients leave out): the X server
+        // behind XWayland is asked then.
+        const KWinWindows *kwin = kwinWindows();
+        if (kwin && kwin->activePid() > 0)
+            return storeModuleName(moduleNameOfProcess(kwin->activePid()), processName, size);
         return onX11() && x11ForegroundProcessName(processName, size);
     }
 

@@ -342,17 +342,19 @@ dt_start_openbox() {
 }
 
 SINK=kestrin_test
+# dt_session_dirs DIR...: folders the desktop's programs write to.
+dt_session_dirs() { mkdir -p "$@"; }
 dt_start_pulse() {
     command -v pulseaudio >/dev/null || fail "pulseaudio is missing; 'scripts/deps.sh test' installs it"
     DT_PULSE_DIR=$DT_TMP/pulse
-    mkdir -p "$DT_PULSE_DIR/run" "$DT_PULSE_DIR/home"
+    dt_session_dirs "$DT_PULSE_DIR" "$DT_PULSE_DIR/run" "$DT_PULSE_DIR/home"
     chmod 700 "$DT_PULSE_DIR/run"
     XDG_RUNTIME_DIR=$DT_PULSE_DIR/run HOME=$DT_PULSE_DIR/home \
         pulseaudio -D -n --exit-idle-time=-1 --disallow-exit \
         -L "module-null-sink sink_name=$SINK" \
         -L "module-native-protocol-unix auth-anonymous=1" \
-        --log-target=file:"$DT_TMP/pulse.log" </dev/null >/dev/null 2>&1 ||
-        fail "pulseaudio did not start: $(tail -n 3 "$DT_TMP/pulse.log" 2>/dev/null)"
+        --log-target=file:"$DT_PULSE_DIR/pulse.log" </dev/null >/dev/null 2>&1 ||
+        fail "pulseaudio did not start: $(tail -n 3 "$DT_PULSE_DIR/pulse.log" 2>/dev/null)"
     export PULSE_SERVER=unix:$DT_PULSE_DIR/run/pulse/native
     local pidfile=$DT_PULSE_DIR/run/pulse/pid
     wait_for "$DT_TIMEOUT" "the PulseAudio pid file" test -s "$pidfile"

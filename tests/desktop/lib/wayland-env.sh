@@ -66,6 +66,12 @@ wl_as() {
 eval "$(declare -f dt_spawn | sed '1s/^dt_spawn/dt_spawn_as_caller/')"
 dt_spawn() { dt_spawn_as_caller "$1" "${WL_AS[@]}" "${@:2}"; }
 gdbus() { wl_as gdbus "$@"; }
+pulseaudio() { wl_as pulseaudio "$@"; }
+# KWin's XWayland lets in local clients of the session's user only.
+xdotool() { wl_as xdotool "$@"; }
+xwininfo() { wl_as xwininfo "$@"; }
+xprop() { wl_as xprop "$@"; }
+dt_session_dirs() { wl_mkdir "$@"; }
 
 # A failure also names what the desktop showed at that moment.
 eval "$(declare -f fail | sed '1s/^fail/wl_fail_plain/')"
@@ -107,23 +113,32 @@ wl_common_prepare() {
     unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
     # The app's own settings, data and runtime folders, its user's.
     wl_mkdir "$APP_HOME" "$APP_CONFIG" "$APP_DATA" "$APP_RUNTIME"
+    # The program laid out as installed with the test hook library
+    # (tests/hooklib/CMakeLists.txt).
+    WL_HOOKED=$DT_BINARY_DIR/tests/hooklib/program
+    [[ -x $WL_HOOKED/kestrin-control ]] || fail "the program with the test hook library is missing from $WL_HOOKED (build first)"
     if ! wl_as test -x "$KESTRIN_BIN" -a -r "$DT_BINARY_DIR/libkestrin-simsensor.so" \
-        -a -r "$DT_SOURCE_DIR/scripts/run-simulated.sh"; then
+        -a -r "$DT_SOURCE_DIR/scripts/run-simulated.sh" -a -x "$WL_HOOKED/kestrin-control"; then
         # A checkout the user cannot reach (in root's home): the app, the
-        # simulated sensor and the runner, copied where it can.
+        # simulated sensor, the hooked layout and the runner, copied where
+        # it can.
         local copy=$WL_DIR/copy
         mkdir -p "$copy/build" "$copy/source/scripts"
         cp "$KESTRIN_BIN" "$DT_BINARY_DIR/libkestrin-simsensor.so" "$copy/build/"
+        cp -rL "$WL_HOOKED/.." "$copy/hooked"
         cp "$DT_SOURCE_DIR/scripts/run-simulated.sh" "$copy/source/scripts/"
         cp -r "$DT_SOURCE_DIR/resources" "$copy/source/"
         chmod -R a+rX "$copy"
         DT_BINARY_DIR=$copy/build
         DT_SOURCE_DIR=$copy/source
+        WL_HOOKED=$copy/hooked/$(basename "$(readlink -f "$WL_HOOKED")")
     fi
     dt_system_bus_start
     # Services the session bus starts on demand inherit its environment:
     # the session's folders and variables are in place by now.
     dt_session_bus_start
+    # The sound server with the null sink the chime is heard in.
+    dt_start_pulse
 }
 
 # ---------------------------------------------------------------- GNOME
@@ -338,6 +353,15 @@ sys.exit(0 if close and not opaque else 1)
 PY
 }
 
+# wl_hooked NAME HOOKLOG: the overlay hook was handed the process NAME of
+# the full-screen window, and released after the popup's visible time.
+wl_hooked() {
+    wait_for "$DT_TIMEOUT" "the hook library to receive HookIntoProcess $1 (log: $(tr '\n' ';' <"$2"))" \
+        grep -aqxF "HookIntoProcess $1" "$2"
+    wait_for "$DT_TIMEOUT" "the hook to be released after the visible time (UnhookFromProcess $1)" \
+        grep -aqxF "UnhookFromProcess $1" "$2"
+}
+
 # A Wayland-native application full screen, as a video player would be:
 # a GTK window on the Wayland display, never through XWayland.
 WL_FULLSCREEN_CLIENT="Kestrin full-screen client"
@@ -366,7 +390,11 @@ wl_check_alerts() {
     chmod 644 "$script"
     local opacity=60
     app_settings alertHoldWindow=1 popupDisplayTime=5 popupOpacity=$opacity
-    wl_app_start KESTRIN_SIM_SCRIPT="$script"
+    # The overlay hook is the test library, which logs its calls.
+    local hooklog=$WL_DIR/xev/hook.log
+    wl_mkdir "$WL_DIR/xev"
+    wl_as touch "$hooklog"
+    wl_app_start KESTRIN_SIM_SCRIPT="$script" KESTRIN_BUILD_DIR="$WL_HOOKED" KESTRIN_HOOK_LOG="$hooklog"
 
     # The platform: XWayland, said once.
     local said="Wayland session: running through XWayland (xcb), so the popup keeps its corner, shape, stay-on-top and no-focus"
@@ -376,7 +404,8 @@ wl_check_alerts() {
     # A text client in front, typed into while the popup shows; once the
     # panel is up, which would take the focus when it maps.
     wait_for "$DT_TIMEOUT" "the panel window under the desktop" wl_panel_shown
-    wl_mkdir "$WL_DIR/xev"
+    [[ $(grep -a -m1 '^HookLib?' "$APP_LOG") == "HookLib?  true" ]] ||
+        fail "the app should have loaded the test hook library: $(grep -a -m1 '^HookLib?' "$APP_LOG")"
     local xevlog=$WL_DIR/xev/xev.log
     dt_spawn "$xevlog" xev -event keyboard
     local xev=$DT_LAST_PID
@@ -398,7 +427,14 @@ wl_check_alerts() {
     ((w >= h * 684 / 528 - 2 && w <= h * 684 / 528 + 2)) || fail "the popup's width $w does not follow the picture's shape (height $h)"
     wl_focus_is "$tester" || fail "the popup took the focus from xev (focus: $(wl_focus_title))"
     wl_as xdotool type --delay 20 kestrin
-    wl_screenshot wayland-$WL_DESKTOP-popup
+    # Mapped comes before drawn: the screen is taken until the popup's
+    # middle differs from the screen before it.
+    wl_popup_drawn() {
+        wl_screenshot wayland-$WL_DESKTOP-popup >/dev/null
+        [[ $(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" $((x + w / 2)) $((y + h * 400 / 528))) != \
+            "$(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" $((x + w / 2)) $((y + h * 400 / 528)))" ]]
+    }
+    wait_for 4 "the popup to be drawn on the screen" wl_popup_drawn
     wl_popup_shown || fail "the popup closed before its screenshot"
     convert "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" -crop "$((w + 200))x$((h + 200))+$((x - 200))+$((y - 200))" +repage \
         "$ARTIFACTS/wayland-$WL_DESKTOP-popup-corner.png"
@@ -438,6 +474,7 @@ wl_check_alerts() {
         fail "the notification over full screen should have urgency 2: $(bus_notify_call "Motion Alert!" | tr '\n' ' ' | cut -c1-600)"
     grep -aqxF 'Full Screen or Maximized Window In Play' "$APP_LOG" ||
         fail "the app should log \"Full Screen or Maximized Window In Play\""
+    wl_hooked xev "$hooklog"
     "wl_${WL_DESKTOP}_banner_check"
     wl_screenshot wayland-$WL_DESKTOP-fullscreen-message
     kill -TERM "$xev"
@@ -460,12 +497,15 @@ wl_check_alerts() {
         done
         grep -aqxF 'Full-screen test: the active window as KWin reports it' "$APP_LOG" ||
             fail "the app should say that KWin reports the active window"
+        # KWin names the Wayland client's process to the hook too.
+        wl_hooked "$(basename "$(readlink "/proc/$WL_FULLSCREEN_PID/exe")")" "$hooklog"
     else
         wait_for 30 "the popup over the full-screen GTK client (GNOME tells no client of Wayland windows)" wl_popup_shown
         local limit="Full-screen test: this Wayland desktop shows only X11 windows (through XWayland); a full-screen Wayland window cannot be known, and the popup shows over it"
         (($(wl_log_count "$limit") == 1)) || fail "the app should say once that a full-screen Wayland window cannot be known"
     fi
     wl_screenshot wayland-$WL_DESKTOP-fullscreen-wayland-client
+    dt_log "hook calls: $(sort -u "$hooklog" | tr '\n' ';')"
     app_running || fail "the app ended during the checks"
     (($(wl_log_count "$said") == 1)) || fail "the platform line should be written once, is there $(wl_log_count "$said") times"
 
@@ -476,6 +516,59 @@ wl_check_alerts() {
     kill -TERM "$WL_FULLSCREEN_PID" 2>/dev/null || true
     wl_check_window_switch "$script"
     dt_log "Wayland ($WL_DESKTOP) checks passed"
+}
+
+# The tray and the popup, as on the X11 desktops: the tray's activation and
+# its menu's "&Settings" bring back the panel Cancel hid; "Test Indicator"
+# raises the round popup with the chime; a click on its transparent corner
+# goes through to the window below, one on the picture hides it. Clicks and
+# typing go in through XWayland's XTest, as a pointer there would.
+wl_check_tray_and_popup() {
+    # The round red picture (2), visible 60 s: a click ends it.
+    app_settings userPopupImage=2 popupDisplayTime=60 soundEnabled=true
+    wl_app_start
+    local win
+    win=$(app_window)
+    wait_for "$DT_TIMEOUT" "the app's StatusNotifierItem at the watcher" wl_app_tray_registered
+    local ways=("activate tray_activate" "settings tray_menu_choose Settings") row way action
+    for row in "${ways[@]}"; do
+        read -r way action <<<"$row"
+        click_bottom_button "$win" cancel
+        wait_for "$DT_TIMEOUT" "Cancel to hide the panel to the tray" not wl_panel_shown
+        wl_app_tray_registered || fail "the tray item went away when the panel was hidden"
+        read -ra action <<<"$action"
+        "${action[@]}"
+        wait_for "$DT_TIMEOUT" "the hidden panel to show again after the tray's $way" wl_panel_shown
+    done
+
+    local rec=$WL_DIR/chime.raw
+    record_sink "$rec"
+    loud "$rec" && fail "the sink was not silent before the alert (peak $(peak "$rec"))"
+    click_test_indicator "$win"
+    wait_for "$DT_TIMEOUT" "the popup after a click on \"Test Indicator\"" wl_popup_shown
+    wait_for "$DT_TIMEOUT" "the chime in $SINK's monitor (peak above 3000 of 32767)" loud "$rec"
+    local x y w h
+    read -r x y w h < <(wl_popup_geometry)
+    # A window under the popup's top left corner, told of every click.
+    local below=$WL_DIR/xev/below.log
+    wl_mkdir "$WL_DIR/xev"
+    dt_spawn "$below" xev -event button -name kestrin-below -geometry 300x300+$((x - 100))+$((y - 100))
+    local xev=$DT_LAST_PID
+    wait_for "$DT_TIMEOUT" "the xev window under the popup" x_search --onlyvisible --name '^kestrin-below$'
+    wait_for "$DT_TIMEOUT" "the popup to stay in front of the new window" wl_popup_shown
+    wl_screenshot wayland-$WL_DESKTOP-round-popup
+    click_at $((x + 3)) $((y + 3))
+    wait_for "$DT_TIMEOUT" "a click on the popup's transparent corner to reach the window below" \
+        grep -aq '^ButtonPress' "$below"
+    wl_popup_shown || fail "a click on a transparent corner of the round popup hid it"
+    click_at $((x + w / 2)) $((y + h / 2))
+    wait_for "$DT_TIMEOUT" "a click on the picture to hide the popup" not wl_popup_shown
+    (($(grep -ac '^ButtonPress' "$below") == 1)) || fail "the click on the picture went through to the window below"
+    kill -TERM "$xev"
+    dt_log "tray activation and \"&Settings\" show the panel; chime peak $(peak "$rec"); the popup's corner passes a click, its picture takes one"
+    tray_menu_choose Quit
+    app_wait_exit
+    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
 }
 
 wl_showing_desktop() { [[ $(wl_as xprop -root _NET_SHOWING_DESKTOP 2>/dev/null) == *"= 1" ]]; }
