@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QWidget;
+class Ui_MainWindow;
 
 // The live view on "Advanced" (the two readouts and the plot) is put on the
 // screen in frames of four poll ticks, 25 a second, and a last frame follows
@@ -9,3 +12,14 @@ class QWidget;
 // repainted before the next frame. Does nothing for a widget that cannot be
 // seen. Defined in detect/plot.cpp, which keeps the frames.
 void holdUntilFrame(QWidget *widget);
+
+// While the live view cannot be seen (window hidden or minimised, the other
+// page in front), ticks change none of its widgets: the readouts' newest
+// values and the points of the newest window are kept aside and put in
+// place when the view is shown or on the first tick on which it can be
+// seen; the readouts and the plot then hold what every tick put in place
+// would have left. holdReadouts keeps the values and returns true when the
+// view cannot be seen; showHeldTicks puts what was kept in place, whether
+// or not the view can be seen, and returns whether there was anything.
+bool holdReadouts(uint raw, uint output);
+bool showHeldTicks(Ui_MainWindow &ui);

@@ -4,11 +4,15 @@
 
 #include "app/mainwindow.h"
 
+#include <QEvent>
+#include <QLCDNumber>
 #include <QLabel>
 #include <QPointer>
 #include <QSlider>
 #include <QTimer>
 #include <QVector>
+
+#include <array>
 
 #include <qcustomplot.h>
 
@@ -47,6 +51,48 @@ QPointer<QTimer> lateFrame;
 QCPGraph *bandGraph = nullptr;
 QCPGraph *mirrorGraph = nullptr;
 
+// The trigger slider's value, followed through its signal so that a tick
+// need not ask the slider.
+int trigLevel = 0;
+
+// What the ticks brought while the live view could not be seen (hidden,
+// minimised, the other page in front): the readouts' newest values and the
+// points of the newest window, in the order they came. They are put in
+// place at once when the view can be seen again, on the next tick or when
+// it is shown: the graphs, the axis, the lines and the readouts then hold
+// exactly what they would hold had every tick been put in place.
+struct HeldTicks {
+    struct Point {
+        uint baseline;
+        uint output;
+    };
+    // One window's keys: [sampleKey - 500, sampleKey].
+    static constexpr int capacity = int(windowKeys) + 1;
+
+    std::array<Point, capacity> points;
+    // Points held in all; only the newest `capacity` are kept.
+    qint64 pointCount = 0;
+    // The slider's value at the newest held point.
+    int level = 0;
+
+    bool readoutsHeld = false;
+    uint raw = 0;
+    uint output = 0;
+
+    bool any() const { return pointCount > 0 || readoutsHeld; }
+};
+
+HeldTicks held;
+
+// The plot and the window of the live view.
+QCustomPlot *livePlot = nullptr;
+QWidget *liveWindow = nullptr;
+
+bool liveViewUnseen()
+{
+    return !livePlot->isVisible() || liveWindow->isMinimized();
+}
+
 void releaseHeldWidgets()
 {
     for (const QPointer<QWidget> &widget : qAsConst(heldWidgets))
@@ -64,6 +110,28 @@ void skipFrames()
         lateFrame->stop();
     plotState.ticksSinceDraw = ticksPerFrame;
 }
+
+void drawFrame(QCustomPlot *plot);
+
+// Watches the plot being shown and its window leaving the minimised state.
+class ShownWatch : public QObject
+{
+public:
+    ShownWatch(Ui_MainWindow *ui, QObject *parent) : QObject(parent), ui(ui) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::WindowStateChange) && !liveViewUnseen()
+            && showHeldTicks(*ui) && lateFrame)
+            lateFrame->start();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Ui_MainWindow *ui;
+};
 
 void drawFrame(QCustomPlot *plot)
 {
@@ -90,6 +158,75 @@ const PlotState &currentPlotState()
     return plotState;
 }
 
+bool holdReadouts(uint raw, uint output)
+{
+    if (!liveViewUnseen())
+        return false;
+    held.readoutsHeld = true;
+    held.raw = raw;
+    held.output = output;
+    return true;
+}
+
+namespace {
+
+void showHeldValue(QLCDNumber *readout, uint value)
+{
+    if (readout->value() != double(value))
+        readout->display(QString::number(value));
+}
+
+} // namespace
+
+bool showHeldTicks(Ui_MainWindow &ui)
+{
+    if (!held.any())
+        return false;
+    if (held.readoutsHeld) {
+        showHeldValue(ui.USBoutraw, held.raw);
+        showHeldValue(ui.FilterOut, held.output);
+        held.readoutsHeld = false;
+    }
+    if (held.pointCount == 0)
+        return true;
+
+    const int count = int(qMin<qint64>(held.pointCount, HeldTicks::capacity));
+    const int first = int((held.pointCount - count) % HeldTicks::capacity);
+    const double newest = plotState.sampleKey;
+    QVector<double> keys(count), values(count), mirrored(count);
+    uint baseline = 0;
+    for (int i = 0; i < count; ++i) {
+        const HeldTicks::Point &point = held.points[(first + i) % HeldTicks::capacity];
+        const double base = point.baseline;
+        const double value = point.output;
+        keys[i] = newest - (count - 1 - i);
+        if (point.output == NoSample) {
+            values[i] = qQNaN();
+            mirrored[i] = qQNaN();
+        } else {
+            values[i] = value;
+            mirrored[i] = base - (value - base);
+        }
+        baseline = point.baseline;
+    }
+    held.pointCount = 0;
+
+    const double oldest = newest - windowKeys;
+    bandGraph->addData(keys, values, true);
+    mirrorGraph->addData(keys, mirrored, true);
+    bandGraph->data()->removeBefore(oldest);
+    mirrorGraph->data()->removeBefore(oldest);
+    ui.customPlot->xAxis->setRange(oldest, windowKeys, Qt::AlignLeft);
+
+    const double base = baseline;
+    const double d = base * (held.level / 100.0);
+    plotState.upperTrigLine->start->setCoords(oldest, base + d);
+    plotState.upperTrigLine->end->setCoords(newest, base + d);
+    plotState.lowerTrigLine->start->setCoords(oldest, base - d);
+    plotState.lowerTrigLine->end->setCoords(newest, base - d);
+    return true;
+}
+
 void MainWindow::setupPlot()
 {
     QCustomPlot *plot = ui->customPlot;
@@ -106,6 +243,9 @@ void MainWindow::setupPlot()
     plot->graph(0)->setChannelFillGraph(plot->graph(1));
     bandGraph = plot->graph(0);
     mirrorGraph = plot->graph(1);
+    livePlot = plot;
+    liveWindow = this;
+    held = HeldTicks();
 
     plot->setBackground(QBrush(Qt::gray));
     // Each paint covers the whole plot with that solid background, so what
@@ -132,11 +272,21 @@ void MainWindow::setupPlot()
     lateFrame->setSingleShot(true);
     lateFrame->setInterval(frameMs);
     connect(lateFrame, &QTimer::timeout, this, [this] {
-        if (ui->customPlot->isVisible() && !isMinimized())
-            drawFrame(ui->customPlot);
-        else
+        if (liveViewUnseen())
             skipFrames();
+        else
+            drawFrame(ui->customPlot);
     });
+
+    trigLevel = ui->TrigLevelSlider->value();
+    connect(ui->TrigLevelSlider, &QAbstractSlider::valueChanged, this, [](int value) { trigLevel = value; });
+
+    // Ticks held while the view could not be seen are put in place as soon
+    // as it is shown (window shown, page brought to the front, window no
+    // longer minimised), even if no tick comes, and drawn one frame later.
+    auto *shownWatch = new ShownWatch(ui, plot);
+    plot->installEventFilter(shownWatch);
+    installEventFilter(shownWatch);
 }
 
 void MainWindow::realtimeDataSlot(uint baseline, uint output)
@@ -144,6 +294,19 @@ void MainWindow::realtimeDataSlot(uint baseline, uint output)
     QCustomPlot *plot = ui->customPlot;
     const double base = baseline;
     const double value = output;
+
+    // Unseen, a tick keeps its point for later and draws nothing: the
+    // first tick on which the plot can be seen again draws.
+    if (liveViewUnseen()) {
+        if (held.pointCount == 0)
+            skipFrames();
+        plotState.sampleKey += 1;
+        held.points[held.pointCount % HeldTicks::capacity] = {baseline, output};
+        ++held.pointCount;
+        held.level = trigLevel;
+        return;
+    }
+    showHeldTicks(*ui);
 
     plotState.sampleKey += 1;
     const double key = plotState.sampleKey;
@@ -171,13 +334,7 @@ void MainWindow::realtimeDataSlot(uint baseline, uint output)
     plotState.lowerTrigLine->start->setCoords(oldest, base - d);
     plotState.lowerTrigLine->end->setCoords(key, base - d);
 
-    // A hidden or minimised window, or the other page in front, shows
-    // nothing: draw on the first tick on which the plot can be seen. A
-    // paused plot is not redrawn, but its frames still show the readouts.
-    if (!plot->isVisible() || isMinimized()) {
-        skipFrames();
-        return;
-    }
+    // A paused plot is not redrawn, but its frames still show the readouts.
     if (++plotState.ticksSinceDraw < ticksPerFrame) {
         if (lateFrame && !lateFrame->isActive())
             lateFrame->start();

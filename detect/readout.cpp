@@ -24,7 +24,12 @@ void showValue(QLCDNumber *readout, uint value)
 
 void MainWindow::showSensorReadout(uint baseline, uint raw, uint output)
 {
-    showValue(ui->USBoutraw, raw);
-    showValue(ui->FilterOut, output);
+    // Readouts that cannot be seen keep only the newest values, shown when
+    // they can be seen again.
+    if (!holdReadouts(raw, output)) {
+        showHeldTicks(*ui);
+        showValue(ui->USBoutraw, raw);
+        showValue(ui->FilterOut, output);
+    }
     realtimeDataSlot(baseline, output);
 }

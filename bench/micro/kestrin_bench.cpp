@@ -27,6 +27,7 @@
 #include "app/look.h"
 #include "app/mainwindow.h"
 #include "detect/dataprocessor.h"
+#include "detect/liveframe.h"
 #include "detect/plotstate.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
@@ -267,12 +268,14 @@ void BM_DayOfTicks(benchmark::State &state)
     state.counters["ticks"] = double(ticksPerDay);
     state.counters["VmRSS_before_kB"] = double(before);
     state.counters["VmRSS_after_kB"] = double(after);
+    // What the hidden ticks kept aside goes into the graphs on showing.
+    showHeldTicks(*p.window.ui);
     state.counters["points_kept"] = double(p.window.ui->customPlot->graph(0)->dataCount());
 }
 BENCHMARK(BM_DayOfTicks)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The plot's part of a tick with the window hidden in the tray: points,
-// range and lines move, nothing is drawn.
+// The plot's part of a tick with the window hidden in the tray: the point
+// is kept aside for the first tick seen again, nothing is drawn.
 void BM_PlotTickHidden(benchmark::State &state)
 {
     Panel &p = panel();

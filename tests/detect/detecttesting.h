@@ -1,15 +1,18 @@
 #pragma once
 
 // Shared by the detector and link tests: a main window whose alerts show
-// only in the hold count, and a recorder of chosen debug lines.
+// only in the hold count, its readouts as shown, and a recorder of chosen
+// debug lines.
 
 #include <QCheckBox>
+#include <QLCDNumber>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "detect/liveframe.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
 
@@ -27,6 +30,15 @@ inline std::unique_ptr<MainWindow> makeQuietWindow()
     window->settingsKeeper->alertHoldWindow = 10;
     window->alertHoldCount = 0;
     return window;
+}
+
+// What a readout of the window shows once the window is shown. The
+// windows of these tests never are, so what the ticks left aside is put in
+// place first, as showing the window would.
+inline uint shownValue(MainWindow &window, QLCDNumber *readout)
+{
+    showHeldTicks(*window.ui);
+    return uint(readout->intValue());
 }
 
 // Keeps the debug lines that the filter accepts, for its lifetime.

@@ -34,8 +34,8 @@ public:
     MainWindow &w() { return *window; }
     SettingsKeeper &settings() { return *window->settingsKeeper; }
 
-    uint raw() { return uint(w().ui->USBoutraw->intValue()); }
-    uint output() { return uint(w().ui->FilterOut->intValue()); }
+    uint raw() { return shownValue(w(), w().ui->USBoutraw); }
+    uint output() { return shownValue(w(), w().ui->FilterOut); }
 
     // One tick with a sample waiting.
     void tickWith(unsigned sample)

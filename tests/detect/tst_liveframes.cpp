@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "detect/liveframe.h"
 #include "detect/plotstate.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
@@ -51,6 +52,8 @@ private slots:
     void lastTickDrawnAfterTicksStop();
     void repaintsCoalesced();
     void heldReadoutDrawnWhenShownAgain();
+    void unseenTicksPutInPlaceWhenShown_data();
+    void unseenTicksPutInPlaceWhenShown();
 
 private:
     QLCDNumber *raw() const { return window->ui->USBoutraw; }
@@ -61,6 +64,9 @@ private:
     // Ticks with unchanging values until a frame has drawn the plot, so the
     // next tick falls between frames.
     void tickToFrame();
+    // The live view relative to the newest key: both graphs' points, the
+    // axis range, the lines and the readouts' values.
+    QStringList liveView() const;
 
     FakePlatform platform;
     std::unique_ptr<MainWindow> window;
@@ -150,6 +156,9 @@ void LiveFramesTest::valuesExactEveryTick()
     for (const auto &tick : ticks) {
         const double key = currentPlotState().sampleKey + 1;
         window->showSensorReadout(511, tick.first, tick.second);
+        // A view that cannot be seen is read as showing it would put it.
+        if (view == "settings" || view == "hidden")
+            showHeldTicks(*window->ui);
         QCOMPARE(raw()->value(), double(tick.first));
         QCOMPARE(output()->value(), double(tick.second));
         QCOMPARE((plot()->graph(0)->data()->constEnd() - 1)->key, key);
@@ -228,6 +237,91 @@ void LiveFramesTest::heldReadoutDrawnWhenShownAgain()
     showAdvanced();
     QTRY_VERIFY_WITH_TIMEOUT(!rawPaints->values.isEmpty(), 10000);
     QCOMPARE(rawPaints->values.last(), 733.0);
+}
+
+QStringList LiveFramesTest::liveView() const
+{
+    const double key = currentPlotState().sampleKey;
+    const auto number = [](double value) { return QString::number(value, 'g', 17); };
+    QStringList view;
+    for (int g = 0; g < 2; ++g) {
+        const QSharedPointer<QCPGraphDataContainer> data = plot()->graph(g)->data();
+        for (auto it = data->constBegin(); it != data->constEnd(); ++it)
+            view << QString("graph %1 at %2: %3").arg(g).arg(number(it->key - key), number(it->value));
+    }
+    view << "range " + number(plot()->xAxis->range().lower - key) + " " + number(plot()->xAxis->range().upper - key);
+    for (const QCPItemLine *line : {currentPlotState().upperTrigLine, currentPlotState().lowerTrigLine})
+        view << QString("line %1,%2 to %3,%4")
+                    .arg(number(line->start->coords().x() - key), number(line->start->coords().y()),
+                         number(line->end->coords().x() - key), number(line->end->coords().y()));
+    view << "readouts " + number(raw()->value()) + " " + number(output()->value());
+    return view;
+}
+
+void LiveFramesTest::unseenTicksPutInPlaceWhenShown_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("hidden, fewer than a window") << "hidden" << 30 << true;
+    QTest::newRow("hidden, more than a window") << "hidden" << 700 << true;
+    QTest::newRow("minimised") << "minimised" << 120 << true;
+    QTest::newRow("Settings page") << "settings" << 600 << true;
+    QTest::newRow("Settings page, paused") << "settings" << 80 << false;
+}
+
+// Ticks that come while the view cannot be seen leave, once it is shown,
+// exactly what they leave when the view is seen all along; the screen shows
+// them even if no further tick comes.
+void LiveFramesTest::unseenTicksPutInPlaceWhenShown()
+{
+    QFETCH(QString, view);
+    QFETCH(int, ticks);
+    QFETCH(bool, running);
+    window->ui->TrigLevelSlider->setValue(37);
+
+    // Values of all kinds: the no-sample value, a negative output, a moving
+    // baseline; a window's worth of other values comes first.
+    const auto play = [this](int count, int seed) {
+        for (int i = 0; i < count; ++i) {
+            const int n = i + seed;
+            const uint output = n % 13 == 0 ? 9999u : n % 29 == 0 ? uint(-587) : uint(400 + n * 53 % 300);
+            window->showSensorReadout(uint(500 + n % 24), uint(500 + n * 37 % 100), output);
+        }
+    };
+
+    play(501, 0);
+    setRunning(running);
+    play(ticks, 1000);
+    const QStringList seenAllAlong = liveView();
+
+    setRunning(true);
+    play(501, 0);
+    setRunning(running);
+    if (view == "hidden")
+        window->hide();
+    else if (view == "minimised")
+        window->showMinimized();
+    else
+        window->ui->ControlTabs->setCurrentWidget(window->ui->tab);
+    QCoreApplication::processEvents();
+    replots = 0;
+    play(ticks, 1000);
+    QCOMPARE(replots, 0);
+    const double lastKey = currentPlotState().sampleKey;
+
+    rawPaints->values.clear();
+    showAdvanced();
+    QCOMPARE(liveView(), seenAllAlong);
+    QTRY_VERIFY_WITH_TIMEOUT(!rawPaints->values.isEmpty(), 10000);
+    QCOMPARE(rawPaints->values.last(), raw()->value());
+    if (running) {
+        QTRY_COMPARE_WITH_TIMEOUT(replots, 1, 10000);
+        QCOMPARE(keyAtReplot, lastKey);
+    } else {
+        QTest::qWait(100);
+        QCOMPARE(replots, 0);
+    }
 }
 
 QTEST_MAIN(LiveFramesTest)

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "detect/liveframe.h"
 #include "detect/plotstate.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
@@ -325,6 +326,10 @@ void PlotTest::noReplotWhileUnseen()
 
     const double before = currentPlotState().sampleKey;
     tickMany(10, 511, 900);
+    QCOMPARE(replots, 0);
+    QCOMPARE(currentPlotState().sampleKey, before + 10);
+    // The points are kept aside; showing the page puts them in place.
+    showHeldTicks(*window->ui);
     QCOMPARE(replots, 0);
     QCOMPARE(newestKey(), before + 10);
     QCOMPARE(plot()->xAxis->range().upper, before + 10);

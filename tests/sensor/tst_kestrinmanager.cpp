@@ -75,8 +75,8 @@ public:
         arrival();
     }
 
-    uint raw() { return uint(w().ui->USBoutraw->intValue()); }
-    uint output() { return uint(w().ui->FilterOut->intValue()); }
+    uint raw() { return shownValue(w(), w().ui->USBoutraw); }
+    uint output() { return shownValue(w(), w().ui->FilterOut); }
 
     // Connected: a device held and open, and the processor reads it.
     bool connected()

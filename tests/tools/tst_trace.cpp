@@ -258,8 +258,8 @@ void TraceTest::replayTicksAsTheProgram()
         const bool alerted = !held && window->alertHoldCount != 0;
         alerts += alerted;
         const QString tick = QString::number(i + 1);
-        QCOMPARE(QStringList({tick, QString::number(window->ui->USBoutraw->intValue()),
-                              QString::number(window->ui->FilterOut->intValue()), alerted ? "1" : "0"}),
+        QCOMPARE(QStringList({tick, QString::number(int(shownValue(*window, window->ui->USBoutraw))),
+                              QString::number(int(shownValue(*window, window->ui->FilterOut))), alerted ? "1" : "0"}),
                  QStringList({rows[i][0], rows[i][1], rows[i][4], rows[i][6]}));
     }
     QVERIFY(alerts >= 3);

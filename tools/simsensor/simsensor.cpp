@@ -57,13 +57,24 @@ using Report = std::array<unsigned char, ReportSize>;
 std::recursive_mutex lock;
 simscript::Script script;
 
+// The presence file of the moment; empty without one.
+std::string presenceFile()
+{
+    const char *presence = std::getenv("KESTRIN_SIM_PRESENT_FILE");
+    return presence ? presence : "";
+}
+
+bool unpluggedBy(const std::string &presence)
+{
+    return !presence.empty() && access(presence.c_str(), F_OK) != 0;
+}
+
 bool absent()
 {
     const char *value = std::getenv("KESTRIN_SIM_ABSENT");
     if (value && std::strcmp(value, "1") == 0)
         return true;
-    const char *presence = std::getenv("KESTRIN_SIM_PRESENT_FILE");
-    return presence && *presence && access(presence, F_OK) != 0;
+    return unpluggedBy(presenceFile());
 }
 
 std::FILE *logFile()
@@ -185,6 +196,10 @@ struct hid_device_
     bool unplugged = false;            // once unplugged, this handle never reads again
     std::vector<unsigned char> feature = std::vector<unsigned char>(FeatureReportSize, 0);
     const wchar_t *error = L"Success";
+    // The presence file named when the handle was opened: a read looks at
+    // the file, not at the environment, which it would have to search on
+    // every poll tick of the program.
+    std::string presence = presenceFile();
     hid_device_info *info = nullptr;
 
     std::size_t currentSlot() const
@@ -228,7 +243,7 @@ struct hid_device_
     int take(unsigned char *data, std::size_t length, bool &retry)
     {
         retry = false;
-        if (unplugged || absent()) {
+        if (unplugged || unpluggedBy(presence)) {
             unplugged = true;
             error = L"simulated sensor unplugged";
             return -1;
@@ -276,8 +291,10 @@ int readTimeout(const char *function, hid_device *dev, unsigned char *data, size
         logLine("%s %zu = -1", function, length);
         return -1;
     }
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
     int result = 0;
+    Clock::time_point deadline;
+    if (milliseconds > 0)
+        deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         bool retry = false;
         result = dev->take(data, length, retry);
