@@ -268,6 +268,23 @@ wl_app_start() {
     app_start "$@"
 }
 
+# The tray menu's "&Quit" (dbusmenu, as the tray host clicks) ends the app
+# with code 0.
+wl_app_quit() {
+    tray_menu_choose Quit
+    app_wait_exit
+    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
+}
+
+# What a native run (no XWayland) says, once each: the platform and its
+# limits.
+WL_NATIVE_SAID="Wayland session without XWayland: running as a native Wayland client"
+WL_NATIVE_LIMITS="Native Wayland limits: the compositor places the popup (not in its corner), need not keep it on top and may give it the keyboard focus; the full-screen test and the window switch use only what the desktop offers over D-Bus"
+wl_native_said_once() {
+    (($(wl_log_count "$WL_NATIVE_SAID") == 1 && $(wl_log_count "$WL_NATIVE_LIMITS") == 1)) ||
+        fail "the native platform and its limits should be said once each"
+}
+
 # wl_log_count TEXT: how many lines of the app's output are exactly TEXT.
 wl_log_count() { grep -acxF -- "$1" "$APP_LOG" || true; }
 
@@ -405,6 +422,8 @@ wl_check_alerts() {
     # A text client in front, typed into while the popup shows; once the
     # panel is up, which would take the focus when it maps.
     wait_for "$DT_TIMEOUT" "the panel window under the desktop" wl_panel_shown
+    [[ $WL_DESKTOP != plasma || $(wl_plasma_window_kinds) == x11 ]] ||
+        fail "through XWayland the app's windows should be X clients, are: $(wl_plasma_window_kinds)"
     [[ $(grep -a -m1 '^HookLib?' "$APP_LOG") == "HookLib?  true" ]] ||
         fail "the app should have loaded the test hook library: $(grep -a -m1 '^HookLib?' "$APP_LOG")"
     local xevlog=$WL_DIR/xev/xev.log
@@ -511,9 +530,7 @@ wl_check_alerts() {
     (($(wl_log_count "$said") == 1)) || fail "the platform line should be written once, is there $(wl_log_count "$said") times"
 
     # The tray menu's Quit ends the app (dbusmenu, as the tray host clicks).
-    tray_menu_choose Quit
-    app_wait_exit
-    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
+    wl_app_quit
     kill -TERM "$WL_FULLSCREEN_PID" 2>/dev/null || true
     wl_check_window_switch "$script"
     dt_log "Wayland ($WL_DESKTOP) checks passed"
@@ -568,9 +585,7 @@ wl_check_tray_and_popup() {
     (($(grep -ac '^ButtonPress' "$below") == 1)) || fail "the click on the picture went through to the window below"
     kill -TERM "$xev"
     dt_log "tray activation and \"&Settings\" show the panel; chime peak $(peak "$rec"); the popup's corner passes a click, its picture takes one"
-    tray_menu_choose Quit
-    app_wait_exit
-    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
+    wl_app_quit
 }
 
 # wl_panel_shot NAME: the shown panel, as the screen has it once drawn and
@@ -621,9 +636,7 @@ wl_check_scale() {
     awk -v d="$rmse" 'BEGIN { exit !(d != "" && d < 0.08) }' ||
         fail "the 2x panel, halved, should look like the 1x panel (RMSE below 0.08), differs by '$rmse': see $name.png and $name-2x.png"
     dt_log "the 2x panel, halved, differs from the 1x panel by $rmse (RMSE)"
-    tray_menu_choose Quit
-    app_wait_exit
-    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
+    wl_app_quit
 }
 
 wl_gnome_scale_2x() {
@@ -687,9 +700,7 @@ wl_check_window_switch() {
     wait_for "$DT_TIMEOUT" "the app to say how it opened the file manager" grep -aq "^Window switch: file manager by " "$APP_LOG"
     wl_screenshot wayland-$WL_DESKTOP-window-switch
     dt_log "window switch: $(grep -a '^Window switch' "$APP_LOG" | tr '\n' ';')"
-    tray_menu_choose Quit
-    app_wait_exit
-    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
+    wl_app_quit
 }
 
 # ---------------------------------------------------------------- Plasma
@@ -775,6 +786,11 @@ wl_plasma_banner_shown() { [[ $(wl_plasma_banners) == *plasmashell* ]]; }
 wl_plasma_banner_check() {
     wait_for "$DT_TIMEOUT" "plasmashell to show the message in a notification window" wl_plasma_banner_shown
     dt_log "notification windows: $(wl_plasma_banners | tr '\n' ';')"
+}
+# The kinds of the app's windows, "x11" or "wayland" (KWin's X11 windows
+# alone have an X window id), one of each kind found.
+wl_plasma_window_kinds() {
+    wl_kwin "return [...new Set(workspace.clientList().filter(c => c.pid == $APP_PID).map(c => c.windowId === undefined ? 'wayland' : 'x11'))].join(' ');"
 }
 wl_plasma_clear_banners() {
     wl_kwin "workspace.clientList().filter(c => c.notification || c.criticalNotification).forEach(c => c.closeWindow()); return 0;" >/dev/null
