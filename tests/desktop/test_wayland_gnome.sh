@@ -11,6 +11,7 @@ source "$(dirname "$0")/lib/wayland-env.sh" "$@"
 wayland_start gnome
 wl_check_alerts
 wl_check_tray_and_popup
+wl_check_scale
 
 # Without XWayland (no X display named): a native Wayland client, which
 # says so and names its limits, once each; its tray item still registers.

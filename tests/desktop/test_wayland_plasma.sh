@@ -10,3 +10,4 @@ source "$(dirname "$0")/lib/wayland-env.sh" "$@"
 wayland_start plasma
 wl_check_alerts
 wl_check_tray_and_popup
+wl_check_scale
