@@ -351,6 +351,13 @@ wl_focus_is() { [[ $(wl_focus_title) == "$1" ]]; }
 # desktop may pass over a request).
 wl_focus_on() { wl_focus_is "$1" || { wl_activate_title "$1" && wl_focus_is "$1"; }; }
 
+# wl_shot_differs NAME X Y REFERENCE RX RY: takes the screen as
+# ARTIFACTS/NAME.png; its pixel (X, Y) differs from REFERENCE's (RX, RY).
+wl_shot_differs() {
+    wl_screenshot "$1" >/dev/null
+    [[ $(pixel_rgb "$ARTIFACTS/$1.png" "$2" "$3") != "$(pixel_rgb "$4" "$5" "$6")" ]]
+}
+
 # wl_blend_ok SHOT BEFORE PICTURE X Y DX DY OPACITY: the screen pixel at
 # (X+DX, Y+DY) is the picture's pixel at (DX, DY) laid over the screen
 # before at the given opacity, not the picture alone.
@@ -449,12 +456,8 @@ wl_check_alerts() {
     wl_as xdotool type --delay 20 kestrin
     # Mapped comes before drawn: the screen is taken until the popup's
     # middle differs from the screen before it.
-    wl_popup_drawn() {
-        wl_screenshot wayland-$WL_DESKTOP-popup >/dev/null
-        [[ $(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" $((x + w / 2)) $((y + h * 400 / 528))) != \
-            "$(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" $((x + w / 2)) $((y + h * 400 / 528)))" ]]
-    }
-    wait_for 4 "the popup to be drawn on the screen" wl_popup_drawn
+    wait_for 4 "the popup to be drawn on the screen" wl_shot_differs wayland-$WL_DESKTOP-popup \
+        $((x + w / 2)) $((y + h * 400 / 528)) "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" $((x + w / 2)) $((y + h * 400 / 528))
     wl_popup_shown || fail "the popup closed before its screenshot"
     convert "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" -crop "$((w + 200))x$((h + 200))+$((x - 200))+$((y - 200))" +repage \
         "$ARTIFACTS/wayland-$WL_DESKTOP-popup-corner.png"
@@ -521,6 +524,12 @@ wl_check_alerts() {
         wl_hooked "$(basename "$(readlink "/proc/$WL_FULLSCREEN_PID/exe")")" "$hooklog"
     else
         wait_for 30 "the popup over the full-screen GTK client (GNOME tells no client of Wayland windows)" wl_popup_shown
+        # In front of it, not stacked below: the popup's middle is not the
+        # client's plain background, as in the screen's top left corner.
+        read -r x y w h < <(wl_popup_geometry)
+        local shot=wayland-$WL_DESKTOP-fullscreen-wayland-client
+        wait_for 4 "the popup to be seen over the full-screen GTK client" wl_shot_differs \
+            "$shot" $((x + w / 2)) $((y + h * 400 / 528)) "$ARTIFACTS/$shot.png" 10 10
         local limit="Full-screen test: this Wayland desktop shows only X11 windows (through XWayland); a full-screen Wayland window cannot be known, and the popup shows over it"
         (($(wl_log_count "$limit") == 1)) || fail "the app should say once that a full-screen Wayland window cannot be known"
     fi
