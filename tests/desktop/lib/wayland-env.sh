@@ -548,8 +548,7 @@ wl_check_alerts() {
 # The tray and the popup, as on the X11 desktops: the tray's activation and
 # its menu's "&Settings" bring back the panel Cancel hid; "Test Indicator"
 # raises the round popup with the chime; a click on its transparent corner
-# goes through to the window below, one on the picture hides it. Clicks and
-# typing go in through XWayland's XTest, as a pointer there would.
+# goes through to the window below, one on the picture hides it.
 wl_check_tray_and_popup() {
     # The round red picture (2), visible 60 s: a click ends it.
     app_settings userPopupImage=2 popupDisplayTime=60 soundEnabled=true
@@ -585,11 +584,11 @@ wl_check_tray_and_popup() {
     wait_for "$DT_TIMEOUT" "the xev window under the popup" x_search --onlyvisible --name '^kestrin-below$'
     wait_for "$DT_TIMEOUT" "the popup to stay in front of the new window" wl_popup_shown
     wl_screenshot wayland-$WL_DESKTOP-round-popup
-    click_at $((x + 3)) $((y + 3))
+    wl_click_at $((x + 3)) $((y + 3))
     wait_for "$DT_TIMEOUT" "a click on the popup's transparent corner to reach the window below" \
         grep -aq '^ButtonPress' "$below"
     wl_popup_shown || fail "a click on a transparent corner of the round popup hid it"
-    click_at $((x + w / 2)) $((y + h / 2))
+    wl_click_at $((x + w / 2)) $((y + h / 2))
     wait_for "$DT_TIMEOUT" "a click on the picture to hide the popup" not wl_popup_shown
     (($(grep -ac '^ButtonPress' "$below") == 1)) || fail "the click on the picture went through to the window below"
     kill -TERM "$xev"
@@ -675,6 +674,29 @@ wl_plasma_scale_2x() {
         fail "kscreen-doctor could not set the scale 2 on $output: $(tail -n 3 "$WL_DIR/kscreen-doctor.log")"
     wait_for "$DT_TIMEOUT" "Xft.dpi: 192 for X clients" dt_dpi_is 192
     WL_LOGICAL_SCALE=2
+}
+# wl_click_at X Y: a click where the desktop routes its pointer's clicks.
+# GNOME: a virtual pointer of the shell, so mutter picks the window under
+# it (the popup's input shape included) and XWayland gets the click as
+# from a mouse. Plasma: XTest through XWayland, as a pointer there would.
+wl_click_at() { "wl_${WL_DESKTOP}_click_at" "$@"; }
+wl_plasma_click_at() { click_at "$@"; }
+WL_GNOME_POINTER='const C = imports.gi.Clutter, G = imports.gi.GLib;
+if (!global.kestrinPointer)
+    global.kestrinPointer = C.get_default_backend().get_default_seat().create_virtual_device(C.InputDeviceType.POINTER_DEVICE);
+const p = global.kestrinPointer;'
+# The pointer moves in the shell's input thread: the press waits until the
+# shell has it in place.
+wl_gnome_pointer_at() { [[ $(wl_eval 'String(global.get_pointer().slice(0, 2))') == "$1,$2" ]]; }
+wl_gnome_click_at() {
+    local state
+    wl_eval "$WL_GNOME_POINTER p.notify_absolute_motion(G.get_monotonic_time(), $1, $2); ''" >/dev/null ||
+        fail "the shell's virtual pointer could not move to ($1, $2)"
+    wait_for "$DT_TIMEOUT" "the shell's pointer at ($1, $2)" wl_gnome_pointer_at "$1" "$2"
+    for state in PRESSED RELEASED; do
+        wl_eval "$WL_GNOME_POINTER p.notify_button(G.get_monotonic_time(), C.BUTTON_PRIMARY, C.ButtonState.$state); ''" >/dev/null ||
+            fail "the shell's virtual pointer could not click at ($1, $2)"
+    done
 }
 wl_gnome_clear_banners() { wl_eval 'const n = Main.messageTray._notification; if (n) n.destroy(); ""' >/dev/null; }
 
