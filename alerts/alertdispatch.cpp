@@ -11,6 +11,7 @@
 #include "alerts/alertoutputs.h"
 #include "alerts/alertpause.h"
 #include "alerts/desktopnotifier.h"
+#include "alerts/notificationwindow.h"
 #include "alerts/qpopupwidget.h"
 #include "app/logging.h"
 #include "panel/settingskeeper.h"
@@ -90,6 +91,7 @@ void MainWindow::raiseAlert(bool forced)
 
 void MainWindow::testActivateAlert()
 {
+    keepThroughShowDesktop(popup, ui->WindowSwitchBox->isChecked());
     if (ui->PopupBox->isChecked())
         showPopupAlert();
     if (ui->SoundBox->isChecked())
@@ -122,6 +124,7 @@ void MainWindow::showPopupAlert()
 void MainWindow::showPopupSample()
 {
     closeShownPopup(popup, popupTimer);
+    keepThroughShowDesktop(popup, false);
     popup->show();
 }
 

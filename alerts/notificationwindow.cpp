@@ -9,6 +9,8 @@
 
 namespace {
 
+const char *const throughShowDesktopProperty = "kestrinThroughShowDesktop";
+
 // A widget's show event comes after its native window is made and before
 // that window is mapped: the moment to set what the window manager reads
 // at the map.
@@ -20,7 +22,8 @@ public:
         if (event->type() == QEvent::Show) {
             auto *window = static_cast<QWidget *>(watched);
             if (window->isWindow())
-                currentPlatform().prepareNotificationWindow(std::uintptr_t(window->winId()));
+                currentPlatform().prepareNotificationWindow(
+                    std::uintptr_t(window->winId()), window->property(throughShowDesktopProperty).toBool());
         }
         return false;
     }
@@ -32,6 +35,11 @@ void makeNotificationWindow(QWidget *window)
 {
     static ReadyBeforeShow filter;
     window->installEventFilter(&filter);
+}
+
+void keepThroughShowDesktop(QWidget *window, bool keep)
+{
+    window->setProperty(throughShowDesktopProperty, keep);
 }
 
 namespace {

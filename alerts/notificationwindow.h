@@ -9,6 +9,10 @@ class QWidget;
 // showing the desktop leaves it in place and it never takes the focus.
 void makeNotificationWindow(QWidget *window);
 
+// Whether the desktop is to be shown while the window is up, from its
+// next show on.
+void keepThroughShowDesktop(QWidget *window, bool keep);
+
 // Where notification windows go: the free area of the primary monitor (the
 // desktop less its panels), inside that monitor, in the toolkit's
 // coordinates. Null without a screen.

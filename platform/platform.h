@@ -50,8 +50,10 @@ public:
 
     // Readies a top-level window, just before it is shown, as a notification
     // that the desktop leaves in place when it shows the desktop and never
-    // gives the focus. Where the platform needs nothing for that, nothing.
-    virtual void prepareNotificationWindow(std::uintptr_t /*nativeWindow*/) {}
+    // gives the focus; throughShowDesktop: the desktop is about to be shown
+    // (the window switch) while it is up. Where the platform needs nothing
+    // for that, nothing.
+    virtual void prepareNotificationWindow(std::uintptr_t /*nativeWindow*/, bool /*throughShowDesktop*/) {}
 
     // The free area of the primary monitor in device pixels, where the
     // platform knows it better than the toolkit's screens (RandR monitors

@@ -6,7 +6,8 @@
 #            (dbus-daemon, dbus-monitor, gdbus); dpkg-dev for the package test
 #            (dpkg-shlibdeps); the Wayland desktops (GNOME Shell with the
 #            AppIndicator extension, Plasma on kwin_wayland, XWayland, Qt's
-#            Wayland platform)
+#            Wayland platform, GTK for a Wayland-native client, the desktops' scale
+#            settings: gsd-xsettings, kscreen-doctor)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
 #   wine     Wine (64-bit), which runs the Windows test programs
 #   package  the checkers of the Debian package: lintian, desktop-file-validate
@@ -32,7 +33,7 @@ declare -A packages=(
             xfwm4 xfce4-panel xfce4-notifyd xfce4-settings thunar
             kwin-x11 plasma-workspace plasma-desktop
             gnome-shell gnome-shell-extension-appindicator gjs xwayland qtwayland5 util-linux
-            kwin-wayland python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0"
+            kwin-wayland python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gnome-settings-daemon libkf5screen-bin"
     [windows]="g++-mingw-w64-x86-64"
     [wine]="wine64 wine"
     [package]="dpkg-dev lintian desktop-file-utils"

@@ -48,9 +48,10 @@ bool FakePlatform::foregroundProcessName(char *out, std::size_t size)
     return true;
 }
 
-void FakePlatform::prepareNotificationWindow(std::uintptr_t nativeWindow)
+void FakePlatform::prepareNotificationWindow(std::uintptr_t nativeWindow, bool showDesktopAhead)
 {
     notificationWindows.push_back(nativeWindow);
+    throughShowDesktop.push_back(showDesktopAhead);
 }
 
 bool FakePlatform::primaryFreeArea(int &x, int &y, int &width, int &height)

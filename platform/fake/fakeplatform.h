@@ -18,7 +18,7 @@ public:
     const char *showDesktop() override;
     const char *openFileManager() override;
     bool canTypeKeys() override { return keysTypable; }
-    void prepareNotificationWindow(std::uintptr_t nativeWindow) override;
+    void prepareNotificationWindow(std::uintptr_t nativeWindow, bool throughShowDesktop) override;
     bool primaryFreeArea(int &x, int &y, int &width, int &height) override;
     bool isFullScreenInPlay() override;
     bool foregroundProcessName(char *processName, std::size_t size) override;
@@ -50,5 +50,6 @@ public:
     int processNameQueries = 0;
     int notificationStarts = 0;
     std::vector<std::uintptr_t> notificationWindows;  // readied before each show
+    std::vector<bool> throughShowDesktop;             // and whether the desktop was to be shown
     DeviceEventSink *sink = nullptr;
 };

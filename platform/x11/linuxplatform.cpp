@@ -58,10 +58,10 @@ public:
 
     bool canTypeKeys() override { return onX11(); }
 
-    void prepareNotificationWindow(std::uintptr_t nativeWindow) override
+    void prepareNotificationWindow(std::uintptr_t nativeWindow, bool throughShowDesktop) override
     {
         if (onX11())
-            x11MakeNotificationWindow(nativeWindow);
+            x11MakeNotificationWindow(nativeWindow, throughShowDesktop);
     }
 
     bool primaryFreeArea(int &x, int &y, int &width, int &height) override

@@ -273,7 +273,7 @@ bool x11ShowDesktop()
     return true;
 }
 
-void x11MakeNotificationWindow(unsigned long window)
+void x11MakeNotificationWindow(unsigned long window, bool throughShowDesktop)
 {
     Display *dpy = display();
     if (!dpy || window == None)
@@ -283,14 +283,15 @@ void x11MakeNotificationWindow(unsigned long window)
 
     // Mutter (GNOME) leaves only desktop and dock windows in place when it
     // shows the desktop; it keeps a dock above normal windows where the dock
-    // asks to be and gives it no focus it declines, so there the
-    // notification is a dock.
+    // asks to be and gives it no focus it declines, but below a full-screen
+    // one. A notification stays above that, so the popup is a dock only
+    // while the desktop is shown.
     const std::string manager = windowManagerName(dpy);
-    const bool mutter = manager == "GNOME Shell" || manager == "Mutter";
+    const bool dock = throughShowDesktop && (manager == "GNOME Shell" || manager == "Mutter");
     const Atom notificationTypes[] = {atom("_NET_WM_WINDOW_TYPE_NOTIFICATION"), atom("_NET_WM_WINDOW_TYPE_SPLASH")};
     const Atom dockType = atom("_NET_WM_WINDOW_TYPE_DOCK");
     XChangeProperty(dpy, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(mutter ? &dockType : notificationTypes), mutter ? 1 : 2);
+                    reinterpret_cast<const unsigned char *>(dock ? &dockType : notificationTypes), dock ? 1 : 2);
 
     // The states the window has asked for so far stay.
     std::vector<unsigned long> states = longProperty(dpy, window, "_NET_WM_STATE", XA_ATOM);

@@ -20,11 +20,13 @@ bool x11ShowDesktop();
 // Makes an unmapped top-level window a notification that window managers
 // leave alone when they show the desktop: _NET_WM_WINDOW_TYPE notification
 // (with splash after it, for window managers that know no notification
-// type; a dock under mutter, which keeps only desktop and dock windows
-// through show-desktop), kept out of the task bar and the pager, and never
-// given the input focus. Run it before each map: a window manager drops _NET_WM_STATE when a
-// window is withdrawn.
-void x11MakeNotificationWindow(unsigned long window);
+// type), kept out of the task bar and the pager, and never given the input
+// focus. Run it before each map: a window manager drops _NET_WM_STATE when a
+// window is withdrawn. Mutter keeps only desktop and dock windows through
+// show-desktop, but puts docks below a full-screen window: there the window
+// is a dock only when the desktop is about to be shown (throughShowDesktop),
+// which takes the full-screen window out of the way too.
+void x11MakeNotificationWindow(unsigned long window, bool throughShowDesktop);
 // The primary monitor's free area: the RandR monitor marked primary (the
 // X screen without RandR monitors) within the window manager's work area.
 // False without an X server.

@@ -123,7 +123,14 @@ void WindowSwitchTest::popupStaysUpThroughTheSwitch()
     // Readied as a notification window before it was shown.
     QCOMPARE(f.platform.notificationWindows.size(), std::size_t(1));
     QCOMPARE(f.platform.notificationWindows.front(), std::uintptr_t(f.w().popup->winId()));
+    QCOMPARE(f.platform.throughShowDesktop, std::vector<bool>{true});
     QCOMPARE(f.platform.switchSteps, (std::vector<std::string>{"desktop", "file manager"}));
+    // Without the switch the next popup is readied as a plain notification.
+    f.w().popup->hide();
+    f.tick(true, false, false);
+    f.w().ui->TestButton01->click();
+    QVERIFY(f.w().popup->isVisible());
+    QCOMPARE(f.platform.throughShowDesktop, (std::vector<bool>{true, false}));
 }
 
 QTEST_MAIN(WindowSwitchTest)

@@ -11,21 +11,17 @@ source "$(dirname "$0")/lib/wayland-env.sh" "$@"
 wayland_start gnome
 wl_check_alerts
 wl_check_tray_and_popup
+wl_check_scale
 
 # Without XWayland (no X display named): a native Wayland client, which
 # says so and names its limits, once each; its tray item still registers.
 app_settings
 wl_app_start DISPLAY=
-native="Wayland session without XWayland: running as a native Wayland client"
-limits="Native Wayland limits: the compositor places the popup (not in its corner), need not keep it on top and may give it the keyboard focus; the full-screen test and the window switch use only what the desktop offers over D-Bus"
-wait_for "$DT_TIMEOUT" "the app to say it runs as a native Wayland client" grep -aqxF "$native" "$APP_LOG"
+wait_for "$DT_TIMEOUT" "the app to say it runs as a native Wayland client" grep -aqxF "$WL_NATIVE_SAID" "$APP_LOG"
 wait_for "$DT_TIMEOUT" "the app's StatusNotifierItem at the watcher" wl_app_tray_registered
 wait_for "$DT_TIMEOUT" "the panel window under the desktop" wl_panel_shown
 [[ $(wl_eval "String(global.get_window_actors().map(a => a.meta_window).filter(w => w.get_pid() == $APP_PID).every(w => w.get_client_type() == 0))") == true ]] ||
     fail "the app's windows should be Wayland clients"
-(($(wl_log_count "$native") == 1 && $(wl_log_count "$limits") == 1)) ||
-    fail "the native platform and its limits should be said once each"
-tray_menu_choose Quit
-app_wait_exit
-[[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the native app with code 0, got $APP_STATUS"
+wl_native_said_once
+wl_app_quit
 dt_log "native Wayland checks passed"

@@ -17,7 +17,7 @@ fail() { echo "FAIL: $*" >&2; [[ ! -s $tmp/log ]] || sed 's/^/    /' "$tmp/log" 
 here=$tmp/here
 mkdir -p "$here"
 cp "$library" "$here/"
-asan=$(ldd "$build/kestrin-control" | awk '/libasan\.so/ { print $3; exit }')
+asan=$(ldd "$build/kestrin-control" | awk '/libasan\.so/ && !found { print $3; found = 1 }')
 
 # run PROGRAM LD_LIBRARY_PATH: starts the program until it has said whether
 # the library loaded; prints that line.

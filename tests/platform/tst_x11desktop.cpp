@@ -409,18 +409,23 @@ void X11DesktopTest::vanishedWindowInFront()
 void X11DesktopTest::notificationTypeFollowsWindowManager_data()
 {
     QTest::addColumn<QByteArray>("manager");
+    QTest::addColumn<bool>("throughShowDesktop");
     QTest::addColumn<QByteArrayList>("types");
     const QByteArrayList notification{"_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_SPLASH"};
-    QTest::newRow("GNOME Shell") << QByteArray("GNOME Shell") << QByteArrayList{"_NET_WM_WINDOW_TYPE_DOCK"};
-    QTest::newRow("Mutter") << QByteArray("Mutter") << QByteArrayList{"_NET_WM_WINDOW_TYPE_DOCK"};
-    QTest::newRow("KWin") << QByteArray("KWin") << notification;
-    QTest::newRow("Openbox") << QByteArray("Openbox") << notification;
-    QTest::newRow("a name that only starts alike") << QByteArray("Mutter (fork)") << notification;
+    const QByteArrayList dock{"_NET_WM_WINDOW_TYPE_DOCK"};
+    //                                  window manager                 desktop to be shown
+    QTest::newRow("GNOME Shell, switch") << QByteArray("GNOME Shell") << true << dock;
+    QTest::newRow("Mutter, switch") << QByteArray("Mutter") << true << dock;
+    QTest::newRow("GNOME Shell, no switch") << QByteArray("GNOME Shell") << false << notification;
+    QTest::newRow("KWin, switch") << QByteArray("KWin") << true << notification;
+    QTest::newRow("Openbox, switch") << QByteArray("Openbox") << true << notification;
+    QTest::newRow("a name that only starts alike") << QByteArray("Mutter (fork)") << true << notification;
 }
 
 void X11DesktopTest::notificationTypeFollowsWindowManager()
 {
     QFETCH(QByteArray, manager);
+    QFETCH(bool, throughShowDesktop);
     QFETCH(QByteArrayList, types);
     REQUIRE_X_SERVER();
     // The root names a check window of ours for the while: the window
@@ -435,7 +440,7 @@ void X11DesktopTest::notificationTypeFollowsWindowManager()
                     reinterpret_cast<const unsigned char *>(&checkId), 1);
     const Window popup = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
     XSync(dpy, False);
-    x11MakeNotificationWindow(popup);
+    x11MakeNotificationWindow(popup, throughShowDesktop);
     QByteArrayList got;
     for (unsigned long type : longProperty(dpy, popup, "_NET_WM_WINDOW_TYPE", XA_ATOM)) {
         char *name = XGetAtomName(dpy, Atom(type));

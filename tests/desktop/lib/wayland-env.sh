@@ -71,6 +71,7 @@ pulseaudio() { wl_as pulseaudio "$@"; }
 xdotool() { wl_as xdotool "$@"; }
 xwininfo() { wl_as xwininfo "$@"; }
 xprop() { wl_as xprop "$@"; }
+xrdb() { wl_as xrdb "$@"; }
 dt_session_dirs() { wl_mkdir "$@"; }
 
 # A failure also names what the desktop showed at that moment.
@@ -267,6 +268,23 @@ wl_app_start() {
     app_start "$@"
 }
 
+# The tray menu's "&Quit" (dbusmenu, as the tray host clicks) ends the app
+# with code 0.
+wl_app_quit() {
+    tray_menu_choose Quit
+    app_wait_exit
+    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
+}
+
+# What a native run (no XWayland) says, once each: the platform and its
+# limits.
+WL_NATIVE_SAID="Wayland session without XWayland: running as a native Wayland client"
+WL_NATIVE_LIMITS="Native Wayland limits: the compositor places the popup (not in its corner), need not keep it on top and may give it the keyboard focus; the full-screen test and the window switch use only what the desktop offers over D-Bus"
+wl_native_said_once() {
+    (($(wl_log_count "$WL_NATIVE_SAID") == 1 && $(wl_log_count "$WL_NATIVE_LIMITS") == 1)) ||
+        fail "the native platform and its limits should be said once each"
+}
+
 # wl_log_count TEXT: how many lines of the app's output are exactly TEXT.
 wl_log_count() { grep -acxF -- "$1" "$APP_LOG" || true; }
 
@@ -332,6 +350,13 @@ wl_focus_is() { [[ $(wl_focus_title) == "$1" ]]; }
 # Activates the window of that title until it has the focus (a busy
 # desktop may pass over a request).
 wl_focus_on() { wl_focus_is "$1" || { wl_activate_title "$1" && wl_focus_is "$1"; }; }
+
+# wl_shot_differs NAME X Y REFERENCE RX RY: takes the screen as
+# ARTIFACTS/NAME.png; its pixel (X, Y) differs from REFERENCE's (RX, RY).
+wl_shot_differs() {
+    wl_screenshot "$1" >/dev/null
+    [[ $(pixel_rgb "$ARTIFACTS/$1.png" "$2" "$3") != "$(pixel_rgb "$4" "$5" "$6")" ]]
+}
 
 # wl_blend_ok SHOT BEFORE PICTURE X Y DX DY OPACITY: the screen pixel at
 # (X+DX, Y+DY) is the picture's pixel at (DX, DY) laid over the screen
@@ -404,6 +429,8 @@ wl_check_alerts() {
     # A text client in front, typed into while the popup shows; once the
     # panel is up, which would take the focus when it maps.
     wait_for "$DT_TIMEOUT" "the panel window under the desktop" wl_panel_shown
+    [[ $WL_DESKTOP != plasma || $(wl_plasma_window_kinds) == x11 ]] ||
+        fail "through XWayland the app's windows should be X clients, are: $(wl_plasma_window_kinds)"
     [[ $(grep -a -m1 '^HookLib?' "$APP_LOG") == "HookLib?  true" ]] ||
         fail "the app should have loaded the test hook library: $(grep -a -m1 '^HookLib?' "$APP_LOG")"
     local xevlog=$WL_DIR/xev/xev.log
@@ -429,12 +456,8 @@ wl_check_alerts() {
     wl_as xdotool type --delay 20 kestrin
     # Mapped comes before drawn: the screen is taken until the popup's
     # middle differs from the screen before it.
-    wl_popup_drawn() {
-        wl_screenshot wayland-$WL_DESKTOP-popup >/dev/null
-        [[ $(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" $((x + w / 2)) $((y + h * 400 / 528))) != \
-            "$(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" $((x + w / 2)) $((y + h * 400 / 528)))" ]]
-    }
-    wait_for 4 "the popup to be drawn on the screen" wl_popup_drawn
+    wait_for 4 "the popup to be drawn on the screen" wl_shot_differs wayland-$WL_DESKTOP-popup \
+        $((x + w / 2)) $((y + h * 400 / 528)) "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" $((x + w / 2)) $((y + h * 400 / 528))
     wl_popup_shown || fail "the popup closed before its screenshot"
     convert "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" -crop "$((w + 200))x$((h + 200))+$((x - 200))+$((y - 200))" +repage \
         "$ARTIFACTS/wayland-$WL_DESKTOP-popup-corner.png"
@@ -501,6 +524,12 @@ wl_check_alerts() {
         wl_hooked "$(basename "$(readlink "/proc/$WL_FULLSCREEN_PID/exe")")" "$hooklog"
     else
         wait_for 30 "the popup over the full-screen GTK client (GNOME tells no client of Wayland windows)" wl_popup_shown
+        # In front of it, not stacked below: the popup's middle is not the
+        # client's plain background, as in the screen's top left corner.
+        read -r x y w h < <(wl_popup_geometry)
+        local shot=wayland-$WL_DESKTOP-fullscreen-wayland-client
+        wait_for 4 "the popup to be seen over the full-screen GTK client" wl_shot_differs \
+            "$shot" $((x + w / 2)) $((y + h * 400 / 528)) "$ARTIFACTS/$shot.png" 10 10
         local limit="Full-screen test: this Wayland desktop shows only X11 windows (through XWayland); a full-screen Wayland window cannot be known, and the popup shows over it"
         (($(wl_log_count "$limit") == 1)) || fail "the app should say once that a full-screen Wayland window cannot be known"
     fi
@@ -510,9 +539,7 @@ wl_check_alerts() {
     (($(wl_log_count "$said") == 1)) || fail "the platform line should be written once, is there $(wl_log_count "$said") times"
 
     # The tray menu's Quit ends the app (dbusmenu, as the tray host clicks).
-    tray_menu_choose Quit
-    app_wait_exit
-    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
+    wl_app_quit
     kill -TERM "$WL_FULLSCREEN_PID" 2>/dev/null || true
     wl_check_window_switch "$script"
     dt_log "Wayland ($WL_DESKTOP) checks passed"
@@ -530,6 +557,7 @@ wl_check_tray_and_popup() {
     local win
     win=$(app_window)
     wait_for "$DT_TIMEOUT" "the app's StatusNotifierItem at the watcher" wl_app_tray_registered
+    wl_panel_shot wayland-$WL_DESKTOP-panel
     local ways=("activate tray_activate" "settings tray_menu_choose Settings") row way action
     for row in "${ways[@]}"; do
         read -r way action <<<"$row"
@@ -566,10 +594,89 @@ wl_check_tray_and_popup() {
     (($(grep -ac '^ButtonPress' "$below") == 1)) || fail "the click on the picture went through to the window below"
     kill -TERM "$xev"
     dt_log "tray activation and \"&Settings\" show the panel; chime peak $(peak "$rec"); the popup's corner passes a click, its picture takes one"
-    tray_menu_choose Quit
-    app_wait_exit
-    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
+    wl_app_quit
 }
+
+# wl_panel_shot NAME: the shown panel, as the screen has it once drawn and
+# still, into ARTIFACTS/NAME.png.
+wl_panel_shot() {
+    local out=$ARTIFACTS/$1.png prev=$WL_DIR/shots/panel-prev.png geo
+    local deadline=$((SECONDS + DT_TIMEOUT))
+    rm -f "$out"
+    while :; do
+        [[ -e $out ]] && cp "$out" "$prev"
+        "wl_${WL_DESKTOP}_clear_banners"
+        geo=$(wl_windows | awk -v s="$WL_LOGICAL_SCALE" '$1 == "Talvo" && $8 == "true" { printf "%dx%d+%d+%d", $4 * s, $5 * s, $2 * s, $3 * s; exit }')
+        [[ -n $geo ]] || fail "no panel shown for $1"
+        wl_screenshot "$1-screen" >/dev/null
+        convert "$ARTIFACTS/$1-screen.png" -crop "$geo" +repage "$out"
+        if [[ -e $prev ]] && (($(colour_count "$out") > 16)) && images_equal "$prev" "$out"; then
+            break
+        fi
+        ((SECONDS < deadline)) || fail "the panel did not settle into a drawn picture for $1"
+        sleep 0.3
+    done
+    rm -f "$ARTIFACTS/$1-screen.png"
+    dt_log "screenshot $out"
+}
+
+# At 2x, set the desktop's way, the panel is drawn at twice its size and,
+# halved, looks like the 1x one (wayland-DESKTOP-panel.png, same settings).
+# GNOME: the monitor's scale through mutter's DisplayConfig, which
+# gsd-xsettings gives X clients as Xft.dpi 192. Plasma: the output's scale
+# through kscreen-doctor, which also sets Xft.dpi 192 for X clients, as the
+# display settings do.
+wl_check_scale() {
+    "wl_${WL_DESKTOP}_scale_2x"
+    app_settings userPopupImage=2 popupDisplayTime=60 soundEnabled=true
+    wl_app_start
+    # Its size in the X server's pixels, the screen's own at 2x on both.
+    local win
+    win=$(app_window)
+    panel_size_is() { [[ $(geometry "$win" | cut -d' ' -f3,4) == "$1 $2" ]]; }
+    wait_for "$DT_TIMEOUT" "the panel at 2x to be 1096 x 986 (twice 548 x 493)" panel_size_is 1096 986
+    wait_for "$DT_TIMEOUT" "the app's StatusNotifierItem at the watcher at 2x" wl_app_tray_registered
+    local name=wayland-$WL_DESKTOP-panel
+    wl_panel_shot "$name-2x"
+    convert "$ARTIFACTS/$name-2x.png" -filter box -resize '548x493!' "$WL_DIR/shots/panel-2x-halved.png"
+    local rmse
+    rmse=$(compare -metric RMSE "$ARTIFACTS/$name.png" "$WL_DIR/shots/panel-2x-halved.png" null: 2>&1 |
+        sed -n 's/.*(\(.*\)).*/\1/p') || true
+    awk -v d="$rmse" 'BEGIN { exit !(d != "" && d < 0.08) }' ||
+        fail "the 2x panel, halved, should look like the 1x panel (RMSE below 0.08), differs by '$rmse': see $name.png and $name-2x.png"
+    dt_log "the 2x panel, halved, differs from the 1x panel by $rmse (RMSE)"
+    wl_app_quit
+}
+
+wl_gnome_scale_2x() {
+    local config=(org.gnome.Mutter.DisplayConfig /org/gnome/Mutter/DisplayConfig org.gnome.Mutter.DisplayConfig)
+    local state serial monitor mode
+    state=$(dt_bus_call "${config[@]:0:2}" "${config[2]}.GetCurrentState") || fail "mutter gave no display state"
+    serial=$(sed -n 's/^(uint32 \([0-9]*\),.*/\1/p' <<<"$state")
+    monitor=$(sed -n "s/^(uint32 [0-9]*, \[(('\([^']*\)'.*/\1/p" <<<"$state")
+    mode=$(sed -n "s/^[^[]*\[[^[]*\[('\([^']*\)'.*/\1/p" <<<"$state")
+    [[ -n $serial && -n $monitor && -n $mode ]] || fail "could not read mutter's display state: $state"
+    dt_bus_call "${config[@]:0:2}" "${config[2]}.ApplyMonitorsConfig" "$serial" 1 \
+        "[(0, 0, 2.0, 0, true, [('$monitor', '$mode', @a{sv} {})])]" "@a{sv} {}" >/dev/null ||
+        fail "mutter did not take the scale 2 for $monitor"
+    [[ -x /usr/libexec/gsd-xsettings ]] || fail "gsd-xsettings is missing; 'scripts/deps.sh test' installs it"
+    dt_spawn "$WL_DIR/gsd-xsettings.log" /usr/libexec/gsd-xsettings
+    wait_for "$DT_TIMEOUT" "gsd-xsettings to give X clients Xft.dpi: 192" dt_dpi_is 192
+}
+# Window places as the desktop reports them, times this, are the screen's
+# pixels: KWin reports logical ones, which scale with the output.
+WL_LOGICAL_SCALE=1
+wl_plasma_scale_2x() {
+    command -v kscreen-doctor >/dev/null || fail "kscreen-doctor is missing; 'scripts/deps.sh test' installs it"
+    local output
+    output=$(wl_as kscreen-doctor -o 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' | awk '$1 == "Output:" { print $3; exit }')
+    [[ -n $output ]] || fail "kscreen-doctor lists no output"
+    wl_as env QT_QPA_PLATFORM=wayland kscreen-doctor "output.$output.scale.2" >"$WL_DIR/kscreen-doctor.log" 2>&1 ||
+        fail "kscreen-doctor could not set the scale 2 on $output: $(tail -n 3 "$WL_DIR/kscreen-doctor.log")"
+    wait_for "$DT_TIMEOUT" "Xft.dpi: 192 for X clients" dt_dpi_is 192
+    WL_LOGICAL_SCALE=2
+}
+wl_gnome_clear_banners() { wl_eval 'const n = Main.messageTray._notification; if (n) n.destroy(); ""' >/dev/null; }
 
 wl_showing_desktop() { [[ $(wl_as xprop -root _NET_SHOWING_DESKTOP 2>/dev/null) == *"= 1" ]]; }
 
@@ -602,9 +709,7 @@ wl_check_window_switch() {
     wait_for "$DT_TIMEOUT" "the app to say how it opened the file manager" grep -aq "^Window switch: file manager by " "$APP_LOG"
     wl_screenshot wayland-$WL_DESKTOP-window-switch
     dt_log "window switch: $(grep -a '^Window switch' "$APP_LOG" | tr '\n' ';')"
-    tray_menu_choose Quit
-    app_wait_exit
-    [[ $APP_STATUS == 0 ]] || fail "\"&Quit\" should end the app with code 0, got $APP_STATUS"
+    wl_app_quit
 }
 
 # ---------------------------------------------------------------- Plasma
@@ -691,6 +796,14 @@ wl_plasma_banner_check() {
     wait_for "$DT_TIMEOUT" "plasmashell to show the message in a notification window" wl_plasma_banner_shown
     dt_log "notification windows: $(wl_plasma_banners | tr '\n' ';')"
 }
+# The kinds of the app's windows, "x11" or "wayland" (KWin's X11 windows
+# alone have an X window id), one of each kind found.
+wl_plasma_window_kinds() {
+    wl_kwin "return [...new Set(workspace.clientList().filter(c => c.pid == $APP_PID).map(c => c.windowId === undefined ? 'wayland' : 'x11'))].join(' ');"
+}
+wl_plasma_clear_banners() {
+    wl_kwin "workspace.clientList().filter(c => c.notification || c.criticalNotification).forEach(c => c.closeWindow()); return 0;" >/dev/null
+}
 wl_plasma_focus_pid() { wl_kwin "return workspace.activeClient ? workspace.activeClient.pid : 0;"; }
 wl_plasma_focus_title() { wl_kwin "return workspace.activeClient ? workspace.activeClient.caption : '';"; }
 wl_plasma_activate_title() {
@@ -711,7 +824,7 @@ read_end, write_end = os.pipe()
 fds = Gio.UnixFDList.new_from_array([write_end])
 reply, _ = bus.call_with_unix_fd_list_sync(
     "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWorkspace",
-    GLib.Variant("(a{sv}h)", ({}, 0)), GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 20000, fds, None)
+    GLib.Variant("(a{sv}h)", ({"native-resolution": GLib.Variant("b", True)}, 0)), GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 20000, fds, None)
 os.close(write_end)
 meta = reply.unpack()[0]
 data = bytearray()
