@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+class QLCDNumber;
 class QWidget;
 class Ui_MainWindow;
 
@@ -23,3 +24,7 @@ void holdUntilFrame(QWidget *widget);
 // or not the view can be seen, and returns whether there was anything.
 bool holdReadouts(uint raw, uint output);
 bool showHeldTicks(Ui_MainWindow &ui);
+
+// A readout keeps the drawings of the values it has shown and paints them
+// again from there (detect/readout.cpp).
+void keepReadoutDrawings(QLCDNumber *readout);

@@ -278,6 +278,9 @@ void MainWindow::setupPlot()
             drawFrame(ui->customPlot);
     });
 
+    for (QLCDNumber *readout : {ui->USBoutraw, ui->FilterOut})
+        keepReadoutDrawings(readout);
+
     trigLevel = ui->TrigLevelSlider->value();
     connect(ui->TrigLevelSlider, &QAbstractSlider::valueChanged, this, [](int value) { trigLevel = value; });
 

@@ -53,6 +53,7 @@ private slots:
     void repaintsCoalesced();
     void heldReadoutDrawnWhenShownAgain();
     void unseenTicksPutInPlaceWhenShown_data();
+    void readoutsDrawnAsEver();
     void unseenTicksPutInPlaceWhenShown();
 
 private:
@@ -321,6 +322,27 @@ void LiveFramesTest::unseenTicksPutInPlaceWhenShown()
     } else {
         QTest::qWait(100);
         QCOMPARE(replots, 0);
+    }
+}
+
+// A readout paints a value it has shown before from its kept drawing:
+// pixel for pixel what a readout drawing it afresh shows, for a new value
+// and a value seen again.
+void LiveFramesTest::readoutsDrawnAsEver()
+{
+    QLCDNumber fresh(window->ui->tab_2);
+    fresh.setGeometry(raw()->geometry());
+    fresh.setSmallDecimalPoint(false);
+    fresh.setDigitCount(4);
+    fresh.hide();
+    for (uint value : {511u, 512u, 9999u, 511u, 4294966709u, 0u, 512u}) {
+        const QString text = QString::number(value);
+        raw()->display(text);
+        fresh.display(text);
+        const QImage expected = fresh.grab().toImage();
+        QCOMPARE(raw()->grab().toImage(), expected);
+        QCoreApplication::processEvents();
+        QCOMPARE(raw()->grab().toImage(), expected);
     }
 }
 

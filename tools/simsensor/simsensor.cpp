@@ -7,6 +7,7 @@
 //   KESTRIN_SIM_PRESENT_FILE  the sensor is plugged in while this file
 //                       exists: without it enumeration is empty, the open
 //                       fails and reads of an open handle fail for good
+//                       (a handle follows the file named at its open)
 //   KESTRIN_SIM_LOG     a file that gets one line per call and per report
 //                       the program sends, in hex
 //   KESTRIN_SIM_LOG_TIMES  "1": each log line starts with the monotonic
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <cwchar>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -284,6 +286,10 @@ hid_device *openSimulated(const char *how)
     return dev;
 }
 
+// As the milliseconds of readTimeout: wait as the handle is set, not at all
+// when nonblocking, else until a report comes.
+constexpr int HandleMode = std::numeric_limits<int>::min();
+
 int readTimeout(const char *function, hid_device *dev, unsigned char *data, size_t length, int milliseconds)
 {
     std::unique_lock<std::recursive_mutex> guard(lock);
@@ -291,6 +297,8 @@ int readTimeout(const char *function, hid_device *dev, unsigned char *data, size
         logLine("%s %zu = -1", function, length);
         return -1;
     }
+    if (milliseconds == HandleMode)
+        milliseconds = dev->nonblocking ? 0 : -1;
     int result = 0;
     Clock::time_point deadline;
     if (milliseconds > 0)
@@ -402,13 +410,7 @@ SIM_EXPORT int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device *dev, uns
 
 SIM_EXPORT int HID_API_EXPORT HID_API_CALL hid_read(hid_device *dev, unsigned char *data, size_t length)
 {
-    int milliseconds = -1;
-    {
-        std::lock_guard<std::recursive_mutex> guard(lock);
-        if (dev && dev->nonblocking)
-            milliseconds = 0;
-    }
-    return readTimeout("hid_read", dev, data, length, milliseconds);
+    return readTimeout("hid_read", dev, data, length, HandleMode);
 }
 
 SIM_EXPORT int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device *dev, int nonblock)
