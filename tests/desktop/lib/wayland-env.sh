@@ -285,6 +285,9 @@ wl_native_said_once() {
         fail "the native platform and its limits should be said once each"
 }
 
+# The output of the app's latest run.
+wl_run_log() { awk -v run="--- run $APP_RUNS" '$0 == run { on = 1; next } on' "$APP_LOG"; }
+
 # wl_log_count TEXT: how many lines of the app's output are exactly TEXT.
 wl_log_count() { grep -acxF -- "$1" "$APP_LOG" || true; }
 
