@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+class QLabel;
 class QLCDNumber;
 class QWidget;
 class Ui_MainWindow;
@@ -25,6 +26,7 @@ void holdUntilFrame(QWidget *widget);
 bool holdReadouts(uint raw, uint output);
 bool showHeldTicks(Ui_MainWindow &ui);
 
-// A readout keeps the drawings of the values it has shown and paints them
-// again from there (detect/readout.cpp).
-void keepReadoutDrawings(QLCDNumber *readout);
+// A readout, or the caption beside it, keeps the drawings of what it has
+// shown and paints them again from there (detect/readout.cpp).
+void keepDrawings(QLCDNumber *readout);
+void keepDrawings(QLabel *caption);

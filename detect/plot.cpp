@@ -279,7 +279,9 @@ void MainWindow::setupPlot()
     });
 
     for (QLCDNumber *readout : {ui->USBoutraw, ui->FilterOut})
-        keepReadoutDrawings(readout);
+        keepDrawings(readout);
+    for (QLabel *caption : {ui->label_4, ui->label_13})
+        keepDrawings(caption);
 
     trigLevel = ui->TrigLevelSlider->value();
     connect(ui->TrigLevelSlider, &QAbstractSlider::valueChanged, this, [](int value) { trigLevel = value; });

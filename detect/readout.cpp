@@ -3,10 +3,12 @@
 #include <QEvent>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QLCDNumber>
 #include <QPainter>
 
 #include <cmath>
+#include <functional>
 
 #include "detect/liveframe.h"
 #include "panel/ui_mainwindow.h"
@@ -27,17 +29,21 @@ void showValue(QLCDNumber *readout, uint value)
 }
 
 // A readout draws its segments as antialiased outlines, a few hundred
-// thousand instructions a paint; the drawings of the values it has shown
-// are kept and painted again as images. A drawing holds only the readout's
-// own frame and segments, over a transparent ground: Qt still paints what
-// lies beneath and above it as before. A value without a drawing yet is
+// thousand instructions a paint, and each new value of the raw readout
+// repaints the word-wrapped caption above it, laying its text out again.
+// Their drawings are kept, one for each thing shown (a value, a caption's
+// text), and painted again as images. A drawing holds only the widget's
+// own painting, over a transparent ground: Qt still paints what lies
+// beneath and above it as before. Something without a drawing yet is
 // painted as usual and drawn for later right after, outside the paint.
-class ReadoutDrawings : public QObject
+class KeptDrawings : public QObject
 {
 public:
-    explicit ReadoutDrawings(QLCDNumber *readout) : QObject(readout), readout(readout)
+    // shown: what the widget shows now, the key of its drawing.
+    KeptDrawings(QWidget *widget, std::function<QString()> shown)
+        : QObject(widget), widget(widget), shown(std::move(shown))
     {
-        readout->installEventFilter(this);
+        widget->installEventFilter(this);
     }
 
 protected:
@@ -46,11 +52,11 @@ protected:
         if (event->type() != QEvent::Paint || drawing)
             return false;
         // At a fractional scale an image of whole pixels would not lie on
-        // the readout's own pixels: paint as usual.
-        if (readout->devicePixelRatioF() != std::floor(readout->devicePixelRatioF()))
+        // the widget's own pixels: paint as usual.
+        if (widget->devicePixelRatioF() != std::floor(widget->devicePixelRatioF()))
             return false;
         forgetIfChanged();
-        const auto found = drawings.constFind(readout->value());
+        const auto found = drawings.constFind(shown());
         if (found == drawings.constEnd()) {
             if (!drawLater) {
                 drawLater = true;
@@ -58,26 +64,28 @@ protected:
             }
             return false;
         }
-        QPainter painter(readout);
+        QPainter painter(widget);
         painter.drawImage(0, 0, *found);
         return true;
     }
 
 private:
-    // The drawings hold for one size, scale, palette and state.
+    // The drawings hold for one size, scale, palette, font and state.
     void forgetIfChanged()
     {
-        const qreal ratio = readout->devicePixelRatioF();
-        const QSize size = readout->size() * ratio;
-        const qint64 look = readout->palette().cacheKey();
-        const bool enabled = readout->isEnabled();
-        if (size == drawnSize && ratio == drawnRatio && look == drawnLook && enabled == drawnEnabled
-            && drawings.size() < MaxDrawings)
+        const qreal ratio = widget->devicePixelRatioF();
+        const QSize size = widget->size() * ratio;
+        const qint64 look = widget->palette().cacheKey();
+        const QString font = widget->font().key();
+        const bool enabled = widget->isEnabled();
+        if (size == drawnSize && ratio == drawnRatio && look == drawnLook && font == drawnFont
+            && enabled == drawnEnabled && drawings.size() < MaxDrawings)
             return;
         drawings.clear();
         drawnSize = size;
         drawnRatio = ratio;
         drawnLook = look;
+        drawnFont = font;
         drawnEnabled = enabled;
     }
 
@@ -85,25 +93,28 @@ private:
     {
         drawLater = false;
         forgetIfChanged();
-        if (drawings.contains(readout->value()))
+        const QString key = shown();
+        if (drawings.contains(key))
             return;
         QImage image(drawnSize, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(drawnRatio);
         image.fill(Qt::transparent);
         drawing = true;
-        readout->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
         drawing = false;
-        drawings.insert(readout->value(), image);
+        drawings.insert(key, image);
     }
 
     // A quiet room shows a few dozen values; past this many, start again.
     static constexpr int MaxDrawings = 256;
 
-    QLCDNumber *readout;
-    QHash<double, QImage> drawings;
+    QWidget *widget;
+    std::function<QString()> shown;
+    QHash<QString, QImage> drawings;
     QSize drawnSize;
     qreal drawnRatio = 0;
     qint64 drawnLook = 0;
+    QString drawnFont;
     bool drawnEnabled = true;
     bool drawing = false;
     bool drawLater = false;
@@ -111,9 +122,14 @@ private:
 
 } // namespace
 
-void keepReadoutDrawings(QLCDNumber *readout)
+void keepDrawings(QLCDNumber *readout)
 {
-    new ReadoutDrawings(readout);
+    new KeptDrawings(readout, [readout] { return QString::number(readout->value(), 'g', 17); });
+}
+
+void keepDrawings(QLabel *caption)
+{
+    new KeptDrawings(caption, [caption] { return caption->text(); });
 }
 
 void MainWindow::showSensorReadout(uint baseline, uint raw, uint output)

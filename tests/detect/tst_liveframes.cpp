@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QLCDNumber>
+#include <QLabel>
 #include <QTabWidget>
 
 #include <qcustomplot.h>
@@ -325,9 +326,9 @@ void LiveFramesTest::unseenTicksPutInPlaceWhenShown()
     }
 }
 
-// A readout paints a value it has shown before from its kept drawing:
-// pixel for pixel what a readout drawing it afresh shows, for a new value
-// and a value seen again.
+// A readout paints a value it has shown before from its kept drawing, and
+// a caption its text: pixel for pixel what a widget drawing it afresh
+// shows, for something new and something seen again.
 void LiveFramesTest::readoutsDrawnAsEver()
 {
     QLCDNumber fresh(window->ui->tab_2);
@@ -343,6 +344,22 @@ void LiveFramesTest::readoutsDrawnAsEver()
         QCOMPARE(raw()->grab().toImage(), expected);
         QCoreApplication::processEvents();
         QCOMPARE(raw()->grab().toImage(), expected);
+    }
+
+    // The caption above the raw readout, with its own text and another.
+    QLabel *caption = window->ui->label_4;
+    QLabel freshCaption(window->ui->tab_2);
+    freshCaption.setGeometry(caption->geometry());
+    freshCaption.setWordWrap(true);
+    freshCaption.hide();
+    const QString text = caption->text();
+    for (const QString &shown : {text, QStringLiteral("Raw"), text}) {
+        caption->setText(shown);
+        freshCaption.setText(shown);
+        const QImage expected = freshCaption.grab().toImage();
+        QCOMPARE(caption->grab().toImage(), expected);
+        QCoreApplication::processEvents();
+        QCOMPARE(caption->grab().toImage(), expected);
     }
 }
 
