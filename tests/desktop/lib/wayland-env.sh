@@ -354,6 +354,28 @@ wl_focus_is() { [[ $(wl_focus_title) == "$1" ]]; }
 # desktop may pass over a request).
 wl_focus_on() { wl_focus_is "$1" || { wl_activate_title "$1" && wl_focus_is "$1"; }; }
 
+# wl_popup_picture W H: picture 0 at the popup's size, in DT_TMP/picture.png.
+wl_popup_picture() {
+    convert "$DT_SOURCE_DIR/resources/images/talvo.png" -resize "$1x$2!" "$DT_TMP/picture.png"
+}
+
+# wl_popup_looks_right SHOT BEFORE X Y W H OPACITY: the popup of picture 0
+# at (X, Y), W x H, on SHOT is the picture at OPACITY % over the screen
+# BEFORE it showed, and cut to the picture's shape.
+wl_popup_looks_right() {
+    local shot=$1 before=$2 x=$3 y=$4 w=$5 h=$6 opacity=$7 corner dx dy
+    wl_popup_picture "$w" "$h"
+    # The red ALERT button and the grey card, both inside the picture's shape.
+    wl_blend_ok "$shot" "$before" "$DT_TMP/picture.png" "$x" "$y" $((w / 2)) $((h * 400 / 528)) "$opacity"
+    wl_blend_ok "$shot" "$before" "$DT_TMP/picture.png" "$x" "$y" $((w * 40 / 684)) $((h * 264 / 528)) "$opacity"
+    # The picture's transparent corners show the screen behind.
+    for corner in "1 1" "$((w - 2)) 1" "1 $((h - 2))" "$((w - 2)) $((h - 2))"; do
+        read -r dx dy <<<"$corner"
+        [[ $(pixel_rgb "$shot" $((x + dx)) $((y + dy))) == "$(pixel_rgb "$before" $((x + dx)) $((y + dy)))" ]] ||
+            fail "the popup's corner ($dx, $dy) should show the screen behind it (the picture is transparent there)"
+    done
+}
+
 # wl_shot_differs NAME X Y REFERENCE RX RY: takes the screen as
 # ARTIFACTS/NAME.png; its pixel (X, Y) differs from REFERENCE's (RX, RY).
 wl_shot_differs() {
@@ -364,13 +386,16 @@ wl_shot_differs() {
 # wl_blend_ok SHOT BEFORE PICTURE X Y DX DY OPACITY: the screen pixel at
 # (X+DX, Y+DY) is the picture's pixel at (DX, DY) laid over the screen
 # before at the given opacity, not the picture alone.
-wl_blend_ok() {
+wl_blend_ok() { wl_blends "$@" || fail "$WL_BLEND_SEEN"; }
+# wl_blends: the same test, quiet; WL_BLEND_SEEN says what was seen.
+wl_blends() {
     local shot=$1 before=$2 picture=$3 x=$4 y=$5 dx=$6 dy=$7 opacity=$8
     local got back pic
     got=$(pixel_rgb "$shot" $((x + dx)) $((y + dy)))
     back=$(pixel_rgb "$before" $((x + dx)) $((y + dy)))
     pic=$(pixel_rgb "$picture" "$dx" "$dy")
-    python3 - "$got" "$back" "$pic" "$opacity" <<'PY' || fail "popup pixel ($dx, $dy) should be the picture ($pic) at $opacity % over the screen ($back), is $got"
+    WL_BLEND_SEEN="popup pixel ($dx, $dy) should be the picture ($pic) at $opacity % over the screen ($back), is $got"
+    python3 - "$got" "$back" "$pic" "$opacity" <<'PY'
 import sys
 got, back, pic = ([int(v) for v in a.split()] for a in sys.argv[1:4])
 a = int(sys.argv[4]) / 100
@@ -457,27 +482,20 @@ wl_check_alerts() {
     ((w >= h * 684 / 528 - 2 && w <= h * 684 / 528 + 2)) || fail "the popup's width $w does not follow the picture's shape (height $h)"
     wl_focus_is "$tester" || fail "the popup took the focus from xev (focus: $(wl_focus_title))"
     wl_as xdotool type --delay 20 kestrin
-    # Mapped comes before drawn: the screen is taken until the popup's
-    # middle differs from the screen before it.
-    wait_for 4 "the popup to be drawn on the screen" wl_shot_differs wayland-$WL_DESKTOP-popup \
-        $((x + w / 2)) $((y + h * 400 / 528)) "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" $((x + w / 2)) $((y + h * 400 / 528))
+    # Mapped comes before drawn (and a desktop may fade a window in): the
+    # screen is taken until the popup's middle is drawn at its opacity.
+    wl_popup_picture "$w" "$h"
+    wl_popup_drawn() {
+        wl_screenshot wayland-$WL_DESKTOP-popup >/dev/null
+        wl_blends "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" \
+            "$DT_TMP/picture.png" "$x" "$y" $((w / 2)) $((h * 400 / 528)) $opacity
+    }
+    wait_for 4 "the popup to be drawn on the screen at $opacity %" wl_popup_drawn
     wl_popup_shown || fail "the popup closed before its screenshot"
     convert "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" -crop "$((w + 200))x$((h + 200))+$((x - 200))+$((y - 200))" +repage \
         "$ARTIFACTS/wayland-$WL_DESKTOP-popup-corner.png"
-    convert "$DT_SOURCE_DIR/resources/images/talvo.png" -resize "${w}x${h}!" "$DT_TMP/picture.png"
-    # The red ALERT button and the grey card, both inside the picture's shape.
-    wl_blend_ok "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" \
-        "$DT_TMP/picture.png" "$x" "$y" $((w / 2)) $((h * 400 / 528)) $opacity
-    wl_blend_ok "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" \
-        "$DT_TMP/picture.png" "$x" "$y" $((w * 40 / 684)) $((h * 264 / 528)) $opacity
-    # The picture's transparent corners show the screen behind.
-    local corner
-    for corner in "1 1" "$((w - 2)) 1" "1 $((h - 2))" "$((w - 2)) $((h - 2))"; do
-        read -r dx dy <<<"$corner"
-        [[ $(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" $((x + dx)) $((y + dy))) == \
-            "$(pixel_rgb "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" $((x + dx)) $((y + dy)))" ]] ||
-            fail "the popup's corner ($dx, $dy) should show the screen behind it (the picture is transparent there)"
-    done
+    wl_popup_looks_right "$ARTIFACTS/wayland-$WL_DESKTOP-popup.png" "$ARTIFACTS/wayland-$WL_DESKTOP-before.png" \
+        "$x" "$y" "$w" "$h" $opacity
     dt_log "popup at $geo in the work area $ax $ay $aw $ah"
     wait_for "$DT_TIMEOUT" "the typed text to reach xev" grep -aq 'keysym 0x6e, n' "$xevlog"
     for i in k e s t r i n; do
@@ -732,9 +750,31 @@ wl_check_window_switch() {
     grep -aqxF "Window switch: show desktop by _NET_SHOWING_DESKTOP" "$APP_LOG" ||
         fail "the app should say that it showed the desktop by _NET_SHOWING_DESKTOP: $(grep -a 'Window switch' "$APP_LOG" | tr '\n' ';')"
     wait_for "$DT_TIMEOUT" "the app to say how it opened the file manager" grep -aq "^Window switch: file manager by " "$APP_LOG"
-    wl_screenshot wayland-$WL_DESKTOP-window-switch
+    local shot=wayland-$WL_DESKTOP-window-switch
+    wl_screenshot "$shot"
+    wl_popup_shown || fail "the popup closed before its screenshot after the window switch"
+    if [[ $WL_DESKTOP == gnome ]]; then
+        wl_dock_looks_right "$shot" "$x" "$y" "$w" "$h"
+    fi
     dt_log "window switch: $(grep -a '^Window switch' "$APP_LOG" | tr '\n' ';')"
     wl_app_quit
+}
+
+# wl_dock_looks_right NAME X Y W H: the popup a dock window (GNOME, through
+# show-desktop) on ARTIFACTS/NAME.png is still translucent and shaped: the
+# shown desktop, once the popup has gone after its visible time (before the
+# next alert), is the screen behind it. (KWin fades windows in and out, so
+# a capture there may catch the popup half drawn; its type stays the same.)
+wl_dock_looks_right() {
+    local shot=$1 x=$2 y=$3 w=$4 h=$5
+    # (Should the next alert's popup come during the capture, again.)
+    behind_taken() {
+        wait_for 30 "the popup to close after its visible time" not wl_popup_shown
+        wl_screenshot "$shot-behind"
+        ! wl_popup_shown
+    }
+    wait_for "$DT_TIMEOUT" "the screen behind the popup, with no popup" behind_taken
+    wl_popup_looks_right "$ARTIFACTS/$shot.png" "$ARTIFACTS/$shot-behind.png" "$x" "$y" "$w" "$h" 60
 }
 
 # ---------------------------------------------------------------- Plasma
