@@ -626,7 +626,7 @@ wl_panel_shot() {
     while :; do
         [[ -e $out ]] && cp "$out" "$prev"
         "wl_${WL_DESKTOP}_clear_banners"
-        geo=$(wl_windows | awk -v s="$WL_LOGICAL_SCALE" '$1 == "Talvo" && $8 == "true" { printf "%dx%d+%d+%d", $4 * s, $5 * s, $2 * s, $3 * s; exit }')
+        geo=$(wl_windows | awk -v s="$WL_LOGICAL_SCALE" '$1 == "Talvo" && $8 == "true" && !seen { printf "%dx%d+%d+%d", $4 * s, $5 * s, $2 * s, $3 * s; seen = 1 }')
         [[ -n $geo ]] || fail "no panel shown for $1"
         wl_screenshot "$1-screen" >/dev/null
         convert "$ARTIFACTS/$1-screen.png" -crop "$geo" +repage "$out"
@@ -689,7 +689,7 @@ WL_LOGICAL_SCALE=1
 wl_plasma_scale_2x() {
     command -v kscreen-doctor >/dev/null || fail "kscreen-doctor is missing; 'scripts/deps.sh test' installs it"
     local output
-    output=$(wl_as kscreen-doctor -o 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' | awk '$1 == "Output:" { print $3; exit }')
+    output=$(wl_as kscreen-doctor -o 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' | awk '$1 == "Output:" && !seen { print $3; seen = 1 }')
     [[ -n $output ]] || fail "kscreen-doctor lists no output"
     wl_as env QT_QPA_PLATFORM=wayland kscreen-doctor "output.$output.scale.2" >"$WL_DIR/kscreen-doctor.log" 2>&1 ||
         fail "kscreen-doctor could not set the scale 2 on $output: $(tail -n 3 "$WL_DIR/kscreen-doctor.log")"
