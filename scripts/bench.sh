@@ -98,14 +98,7 @@ EOF
 
 # A quiet room: noise of a few counts around mid-scale, one line per 10 ms.
 script=$DT_TMP/quiet.txt
-python3 - "$script" <<'EOF'
-import random, sys
-random.seed(7)
-with open(sys.argv[1], "w") as f:
-    f.write("# quiet room for the CPU benchmark\n")
-    for _ in range(30000):
-        f.write(f"{511 + random.randint(-6, 6)}\n")
-EOF
+python3 "$top/bench/quiet-room.py" 30000 "$script"
 
 echo
 if [[ -n "$simsensor" ]]; then

@@ -29,14 +29,7 @@ idle_bin=$build/bench/idle/idle-timer
 [[ -x "$idle_bin" ]] || { echo "sidebyside: $idle_bin was not built" >&2; exit 1; }
 
 script=$DT_TMP/quiet.txt
-python3 - "$script" <<'EOF'
-import random, sys
-random.seed(7)
-with open(sys.argv[1], "w") as f:
-    f.write("# quiet room for the CPU benchmark\n")
-    for _ in range(60000):
-        f.write(f"{511 + random.randint(-6, 6)}\n")
-EOF
+python3 "$top/bench/quiet-room.py" 60000 "$script"
 
 labels=()
 pids=()
