@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLCDNumber>
 #include <QStringList>
+#include <QTabWidget>
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,20 @@ inline uint shownValue(MainWindow &window, QLCDNumber *readout)
 {
     showHeldTicks(*window.ui);
     return uint(readout->intValue());
+}
+
+// Puts the live view out of sight as a user would: "hidden" hides the
+// window, "minimised" minimises it, anything else brings the "Settings"
+// page to the front.
+inline void putLiveViewOutOfSight(MainWindow &window, const QString &how)
+{
+    if (how == "hidden")
+        window.hide();
+    else if (how == "minimised")
+        window.showMinimized();
+    else
+        window.ui->ControlTabs->setCurrentWidget(window.ui->tab);
+    QCoreApplication::processEvents();
 }
 
 // Keeps the debug lines that the filter accepts, for its lifetime.

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "detect/detecttesting.h"
 #include "detect/liveframe.h"
 #include "detect/plotstate.h"
 #include "panel/ui_mainwindow.h"
@@ -300,13 +301,7 @@ void LiveFramesTest::unseenTicksPutInPlaceWhenShown()
     setRunning(true);
     play(501, 0);
     setRunning(running);
-    if (view == "hidden")
-        window->hide();
-    else if (view == "minimised")
-        window->showMinimized();
-    else
-        window->ui->ControlTabs->setCurrentWidget(window->ui->tab);
-    QCoreApplication::processEvents();
+    putLiveViewOutOfSight(*window, view);
     replots = 0;
     play(ticks, 1000);
     QCOMPARE(replots, 0);

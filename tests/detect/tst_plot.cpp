@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "detect/detecttesting.h"
 #include "detect/liveframe.h"
 #include "detect/plotstate.h"
 #include "panel/ui_mainwindow.h"
@@ -315,13 +316,7 @@ void PlotTest::noReplotWhileUnseen()
         tick(511, 511);
     QCOMPARE(replots, 1);
 
-    if (how == "hidden")
-        window->hide();
-    else if (how == "minimised")
-        window->showMinimized();
-    else
-        window->ui->ControlTabs->setCurrentWidget(window->ui->tab);
-    QCoreApplication::processEvents();
+    putLiveViewOutOfSight(*window, how);
     replots = 0;
 
     const double before = currentPlotState().sampleKey;
