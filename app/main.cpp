@@ -19,7 +19,9 @@ int main(int argc, char *argv[])
 
     applyPlatformChoice();
     enableHighDpiScaling();
+    const bool qtEventLoop = chooseQtEventLoop();
     QApplication a(argc, argv);
+    restoreEventLoopChoice(qtEventLoop);
     SingleInstance instance;
     if (!instance.claim(10000, commandLine.hidden ? SingleInstance::KeepHidden : SingleInstance::ShowPanel))
         return instance.exitCode();  // the running copy shows its panel

@@ -86,6 +86,20 @@ void applyPlatformChoice()
         qCDebug(lcApp).noquote() << nativeWaylandLimits;
 }
 
+bool chooseQtEventLoop()
+{
+    if (qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        return false;
+    qputenv("QT_NO_GLIB", "1");
+    return true;
+}
+
+void restoreEventLoopChoice(bool chosen)
+{
+    if (chosen)
+        qunsetenv("QT_NO_GLIB");
+}
+
 bool inWaylandSession()
 {
     SessionFacts facts;

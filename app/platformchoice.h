@@ -41,6 +41,17 @@ SessionFacts sessionFacts();
 // and writes the reason once. Call before the application object exists.
 void applyPlatformChoice();
 
+// Makes the application object, about to be made, run Qt's own event loop
+// instead of GLib's, unless the user's QT_NO_GLIB already decides. The
+// program wakes a hundred times a second all day, and each wake-up through
+// GLib's loop (prepare, query, poll, check, dispatch over its sources)
+// costs several times what Qt's own loop does; nothing in the program needs
+// GLib's loop. Returns whether it set QT_NO_GLIB, which
+// restoreEventLoopChoice() then takes back out of the environment that
+// programs started later inherit.
+bool chooseQtEventLoop();
+void restoreEventLoopChoice(bool chosen);
+
 // True when this process runs in a Wayland session, whatever platform Qt
 // took there.
 bool inWaylandSession();

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <memory>
+
 #include "app/platformchoice.h"
 
 // Which Qt platform the program takes in which session, before the
@@ -95,6 +97,31 @@ private slots:
         qunsetenv("XDG_SESSION_TYPE");
         qunsetenv("WAYLAND_DISPLAY");
         QVERIFY(!inWaylandSession());
+    }
+
+    // The program runs Qt's own event loop unless the user's QT_NO_GLIB
+    // decides, and the programs it starts later do not inherit the choice.
+    void eventLoopChoice()
+    {
+        const auto dispatcherOfNewThread = [] {
+            QString name;
+            std::unique_ptr<QThread> thread(QThread::create(
+                [&name] { name = QString::fromLatin1(QThread::currentThread()->eventDispatcher()->metaObject()->className()); }));
+            thread->start();
+            thread->wait();
+            return name;
+        };
+        qunsetenv("QT_NO_GLIB");
+        QVERIFY(chooseQtEventLoop());
+        QCOMPARE(dispatcherOfNewThread(), QStringLiteral("QEventDispatcherUNIX"));
+        restoreEventLoopChoice(true);
+        QVERIFY(!qEnvironmentVariableIsSet("QT_NO_GLIB"));
+
+        qputenv("QT_NO_GLIB", "0");
+        QVERIFY(!chooseQtEventLoop());
+        restoreEventLoopChoice(false);
+        QCOMPARE(qgetenv("QT_NO_GLIB"), QByteArray("0"));
+        qunsetenv("QT_NO_GLIB");
     }
 };
 
