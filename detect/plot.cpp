@@ -19,6 +19,7 @@
 #include "detect/detection.h"
 #include "detect/liveframe.h"
 #include "detect/plotstate.h"
+#include "panel/liveplot.h"
 #include "panel/ui_mainwindow.h"
 #include "sensor/kestrinmanager.h"
 
@@ -85,7 +86,7 @@ struct HeldTicks {
 HeldTicks held;
 
 // The plot and the window of the live view.
-QCustomPlot *livePlot = nullptr;
+LivePlot *livePlot = nullptr;
 QWidget *liveWindow = nullptr;
 
 bool liveViewUnseen()
@@ -111,7 +112,7 @@ void skipFrames()
     plotState.ticksSinceDraw = ticksPerFrame;
 }
 
-void drawFrame(QCustomPlot *plot);
+void drawFrame();
 
 // Watches the plot being shown and its window leaving the minimised state.
 class ShownWatch : public QObject
@@ -133,14 +134,14 @@ private:
     Ui_MainWindow *ui;
 };
 
-void drawFrame(QCustomPlot *plot)
+void drawFrame()
 {
     if (lateFrame)
         lateFrame->stop();
     plotState.ticksSinceDraw = 0;
     releaseHeldWidgets();
     if (plotState.plotRunning)
-        plot->replot(QCustomPlot::rpRefreshHint);
+        livePlot->redraw();
 }
 
 } // namespace
@@ -234,16 +235,20 @@ void MainWindow::setupPlot()
     // The legend stays hidden; without items it is not laid out on every
     // redraw either.
     plot->setAutoAddPlottableToLegend(false);
-    plot->addGraph();
-    plot->graph(0)->setPen(QPen(Qt::blue));
-    plot->graph(0)->setBrush(QBrush(QColor(61, 133, 198, 255)));
-    plot->graph(0)->setAntialiasedFill(false);
-    plot->addGraph();
-    plot->graph(1)->setPen(QPen(Qt::blue));
-    plot->graph(0)->setChannelFillGraph(plot->graph(1));
-    bandGraph = plot->graph(0);
-    mirrorGraph = plot->graph(1);
-    livePlot = plot;
+    // The graphs addGraph() would make, named as it names them.
+    auto *band = new BandGraph(plot->xAxis, plot->yAxis);
+    band->setName(QStringLiteral("Graph 0"));
+    band->setPen(QPen(Qt::blue));
+    band->setBrush(QBrush(QColor(61, 133, 198, 255)));
+    band->setAntialiasedFill(false);
+    auto *mirror = new BandGraph(plot->xAxis, plot->yAxis);
+    mirror->setName(QStringLiteral("Graph 1"));
+    mirror->setPen(QPen(Qt::blue));
+    band->fillTo(mirror);
+    bandGraph = band;
+    mirrorGraph = mirror;
+    // The panel's plot is always a LivePlot.
+    livePlot = static_cast<LivePlot *>(plot);
     liveWindow = this;
     held = HeldTicks();
 
@@ -253,7 +258,7 @@ void MainWindow::setupPlot()
     plot->setAttribute(Qt::WA_OpaquePaintEvent);
     // The overlay layer only ever holds a selection rectangle, which this
     // plot never shows: sharing the buffer below saves clearing and
-    // blending a second image on every redraw.
+    // blending a second image whenever replot() draws through the buffers.
     plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     plot->axisRect(0)->setupFullAxesBox(false);
     plot->yAxis->setRange(0, 1023);
@@ -275,7 +280,7 @@ void MainWindow::setupPlot()
         if (liveViewUnseen())
             skipFrames();
         else
-            drawFrame(ui->customPlot);
+            drawFrame();
     });
 
     for (QLCDNumber *readout : {ui->USBoutraw, ui->FilterOut})
@@ -345,7 +350,7 @@ void MainWindow::realtimeDataSlot(uint baseline, uint output)
             lateFrame->start();
         return;
     }
-    drawFrame(plot);
+    drawFrame();
 }
 
 void MainWindow::togglePlotRun()

@@ -3,7 +3,7 @@
 #include <QtGui/QFont>
 #include <QtGui/QPixmap>
 
-#include <qcustomplot.h>
+#include "panel/liveplot.h"
 
 const char *const kSliderStyleSheet =
     "QSlider::groove:vertical {\n"
@@ -331,7 +331,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     label_4->setGeometry(QRect(20, 75, 101, 31));
     label_4->setWordWrap(true);
 
-    customPlot = new QCustomPlot(tab_2);
+    customPlot = new LivePlot(tab_2);
     customPlot->setObjectName(QString::fromUtf8("customPlot"));
     customPlot->setGeometry(QRect(280, 10, 231, 391));
 

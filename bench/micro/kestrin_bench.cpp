@@ -29,6 +29,7 @@
 #include "detect/dataprocessor.h"
 #include "detect/liveframe.h"
 #include "detect/plotstate.h"
+#include "panel/liveplot.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
 #include "sensor/kestrinmanager.h"
@@ -304,16 +305,17 @@ void BM_PlotTickAdvancedReplotEveryTick(benchmark::State &state)
     Panel &p = panel();
     p.showAdvanced();
     p.setRunning(false);
-    QCustomPlot *plot = p.window.ui->customPlot;
+    auto *plot = static_cast<LivePlot *>(p.window.ui->customPlot);
     runPaced(state, [&p, plot] {
         p.feed(511, p.samples.next());
-        plot->replot(QCustomPlot::rpRefreshHint);
+        plot->redraw();
     });
     p.setRunning(true);
 }
 BENCHMARK(BM_PlotTickAdvancedReplotEveryTick)->Iterations(pacedTicks)->Unit(benchmark::kMillisecond);
 
-// One redraw of a full window of points, with and without the channel fill.
+// One frame's redraw of a full window of points, with and without the
+// channel fill.
 void BM_Replot(benchmark::State &state)
 {
     Panel &p = panel();
@@ -326,8 +328,9 @@ void BM_Replot(benchmark::State &state)
         band->setChannelFillGraph(nullptr);
         band->setBrush(Qt::NoBrush);
     }
+    auto *plot = static_cast<LivePlot *>(p.window.ui->customPlot);
     for (auto _ : state)
-        p.window.ui->customPlot->replot(QCustomPlot::rpImmediateRefresh);
+        plot->redraw();
     band->setBrush(QBrush(QColor(61, 133, 198, 255)));
     band->setChannelFillGraph(mirror);
     p.setRunning(true);
