@@ -26,6 +26,11 @@ void LivePlot::paintEvent(QPaintEvent *event)
     QCPPainter painter(this);
     if (!painter.isActive())
         return;
+    // The background first and without antialiasing: the raster engine
+    // then fills the whole-pixel rectangle in one pass instead of through
+    // its antialiasing rasteriser, with the same pixels.
+    if (mBackgroundBrush.style() != Qt::NoBrush)
+        painter.fillRect(mViewport, mBackgroundBrush);
     // As on QCustomPlot's paint buffers: in Qt 5 the raster engine
     // antialiases everything drawn with this hint, whatever each element
     // asks for, and the plot's look depends on it.
@@ -33,8 +38,6 @@ void LivePlot::paintEvent(QPaintEvent *event)
     QT_WARNING_DISABLE_DEPRECATED
     painter.setRenderHint(QPainter::HighQualityAntialiasing);
     QT_WARNING_POP
-    if (mBackgroundBrush.style() != Qt::NoBrush)
-        painter.fillRect(mViewport, mBackgroundBrush);
     draw(&painter);
 }
 
