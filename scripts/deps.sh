@@ -23,6 +23,8 @@ declare -A why=(
     [package]="to check the Debian package"
     [fuzz]="to build the fuzzers"
 )
+# qt5-gtk-platformtheme: Debian recommends it with Qt, so on Xfce and GNOME
+# the program runs with Qt's GTK 3 theme, and the desktop tests do too.
 declare -A packages=(
     [build]="cmake ninja-build g++ pkg-config qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins
              libqcustomplot-dev libhidapi-dev libudev-dev libx11-dev libxtst-dev libxres-dev libxrandr-dev fonts-dejavu-core
@@ -33,7 +35,8 @@ declare -A packages=(
             xfwm4 xfce4-panel xfce4-notifyd xfce4-settings thunar
             kwin-x11 plasma-workspace plasma-desktop
             gnome-shell gnome-shell-extension-appindicator gjs xwayland qtwayland5 util-linux
-            kwin-wayland python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gnome-settings-daemon libkf5screen-bin"
+            kwin-wayland python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gnome-settings-daemon libkf5screen-bin
+            qt5-gtk-platformtheme"
     [windows]="g++-mingw-w64-x86-64"
     [wine]="wine64 wine"
     [package]="dpkg-dev lintian desktop-file-utils"
