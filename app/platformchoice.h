@@ -43,10 +43,10 @@ void applyPlatformChoice();
 
 // Makes the application object, about to be made, run Qt's own event loop
 // instead of GLib's, unless the user's QT_NO_GLIB already decides. The
-// program wakes a hundred times a second all day, and each wake-up through
-// GLib's loop (prepare, query, poll, check, dispatch over its sources)
-// costs several times what Qt's own loop does; nothing in the program needs
-// GLib's loop. Returns whether it set QT_NO_GLIB, which
+// program wakes a hundred times a second all day, and GLib's loop
+// prepares, queries and checks each of its sources on every wake-up, the
+// more work the more descriptors the program watches; nothing in the
+// program needs GLib's loop. Returns whether it set QT_NO_GLIB, which
 // restoreEventLoopChoice() then takes back out of the environment that
 // programs started later inherit.
 bool chooseQtEventLoop();
