@@ -57,11 +57,14 @@ tray_menu_quit
 app_wait_exit
 [[ $APP_STATUS == 0 ]] || fail "Quit should end the app with code 0, got $APP_STATUS"
 
-# --- Run 2: a pause while the room moves. A step of motion every 3 s;
-# hold time and popup time 1 s, so every step raises an alert.
+# --- Run 2: a pause while the room moves. A step of motion every 6 s;
+# hold time and popup time 1 s, so every step raises an alert. Each alert
+# popup that shows closes an open menu (Qt closes open menus whenever a
+# window other than a menu, tool or tool tip is shown), so the menu work
+# below starts just after a popup has come up and is done before the next.
 script=$DT_TMP/steps.txt
 rows=("3 quiet")
-for ((i = 0; i < 60; i++)); do rows+=("2 quiet" "1 2000"); done
+for ((i = 0; i < 40; i++)); do rows+=("5 quiet" "1 2000"); done
 rows+=("1 quiet")
 sim_script "$script" "${rows[@]}"
 app_settings alertHoldWindow=1 popupDisplayTime=1
@@ -70,9 +73,15 @@ app_start KESTRIN_SIM_SCRIPT="$script"
 win=$(app_window)
 popup_up() { local p; p=$(popup_window) && is_viewable "$p"; }
 alerts_past() { (($(history_lines) > $1)); }
+# Waits for the next alert popup to come up: the next is then 6 s away.
+next_popup() {
+    wait_for 60 "the alert popup to close" not popup_up
+    wait_for 60 "the next alert popup" popup_up
+}
 wait_for 60 "the first alert of the moving room" alerts_past 0
 
 # "Pause alerts" (2), its submenu opened with Right, "Until resumed" (3).
+next_popup
 tray_menu_open >/dev/null
 xdotool key Down Down Right
 sleep 0.5
@@ -80,11 +89,12 @@ screenshot dailyuse-pause-submenu
 xdotool key Down Down Return
 wait_for "$DT_TIMEOUT" "the tray menu to close" not tray_menu_window
 wait_for "$DT_TIMEOUT" "the last popup to close" not popup_up
+wait_for "$DT_TIMEOUT" "the app to say alerts are paused" grep -q "alerts paused until resumed" "$APP_LOG"
 paused_at=$(history_lines)
 screenshot dailyuse-paused-tray "$icon"
 dt_log "paused after $paused_at alerts"
 # At least two steps come and go while paused: no popup, nothing recorded.
-deadline=$((SECONDS + 8))
+deadline=$((SECONDS + 13))
 while ((SECONDS < deadline)); do
     ! popup_up || fail "an alert popup showed while alerts were paused"
     sleep 0.1
@@ -99,12 +109,14 @@ tray_menu_pick 3
 wait_for 30 "an alert after resuming" alerts_past "$paused_at"
 wait_for "$DT_TIMEOUT" "the alert popup after resuming" popup_up
 # "Recent alerts" (4, with "Resume alerts" gone again), for a person to see.
+next_popup
 tray_menu_open >/dev/null
 xdotool key Down Down Down Down Right
 sleep 0.5
 screenshot dailyuse-recent-alerts
 xdotool key Escape Escape
 wait_for "$DT_TIMEOUT" "Escape to close the tray menu" not tray_menu_window
+next_popup
 tray_menu_quit
 app_wait_exit
 [[ $APP_STATUS == 0 ]] || fail "Quit should end the app with code 0, got $APP_STATUS"

@@ -135,7 +135,7 @@ dt_kill_all() {
 
 dt_cleanup() {
     local rc=$?
-    trap - EXIT INT TERM HUP
+    trap - EXIT INT TERM HUP ERR
     # A reader of our output that has gone away must not stop the clean-up.
     trap '' PIPE
     if [[ -n "${DT_PULSE_DIR:-}" ]]; then
@@ -200,6 +200,8 @@ dt_spawn() {
 # Prints a failure naming what was expected, keeps the evidence in the
 # artifacts folder and ends the test.
 fail() {
+    trap - ERR
+    : >"$DT_TMP/failed"
     echo "FAIL: $*" >&2
     local i where=
     for ((i = 1; i < ${#FUNCNAME[@]}; i++)); do
@@ -217,6 +219,17 @@ fail() {
     fi
     exit 1
 }
+
+# A command whose failure nothing tests ends the test through set -e: name
+# it as fail does, once (a fail inside $(...) has already spoken).
+dt_errexit() {
+    local status=$1 command=$2
+    trap - ERR
+    [[ ! -e "$DT_TMP/failed" ]] || exit "$status"
+    fail "\"$command\" ended with $status"
+}
+set -E
+trap 'dt_errexit $? "$BASH_COMMAND"' ERR
 
 # not COMMAND...: succeeds when COMMAND fails (for wait_for).
 not() { ! "$@"; }
@@ -246,6 +259,30 @@ d = x.XOpenDisplay(None)
 if not d:
     sys.exit(1)
 print(hex(x.XGetSelectionOwner(d, x.XInternAtom(d, sys.argv[1].encode(), 0))))
+EOF
+}
+
+# Does some client hold the keyboard grabbed (an open menu does)? A probe
+# grab that succeeds is let go at once.
+keyboard_grabbed() {
+    python3 - <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(2)
+GrabModeAsync, CurrentTime, GrabSuccess, AlreadyGrabbed = 1, 0, 0, 1
+status = x.XGrabKeyboard(d, x.XDefaultRootWindow(d), 0, GrabModeAsync, GrabModeAsync, CurrentTime)
+if status == GrabSuccess:
+    x.XUngrabKeyboard(d, CurrentTime)
+    x.XSync(d, 0)
+sys.exit(0 if status == AlreadyGrabbed else 1)
 EOF
 }
 
@@ -617,6 +654,10 @@ tray_menu_open() {
     done
     tray_menu_window >/dev/null || click_window_centre "$icon" 3
     wait_for "$DT_TIMEOUT" "the tray menu (a _NET_WM_WINDOW_TYPE_POPUP_MENU window)" tray_menu_window
+    # Qt maps the menu and then grabs the keyboard; keys sent in between
+    # would reach the panel. Probing too early could take the grab from Qt.
+    sleep 0.2
+    wait_for "$DT_TIMEOUT" "the tray menu to grab the keyboard" keyboard_grabbed
     tray_menu_window
 }
 
