@@ -221,9 +221,11 @@ fail() {
 }
 
 # A command whose failure nothing tests ends the test through set -e: name
-# it as fail does, once (a fail inside $(...) has already spoken).
+# it as fail does, once (a fail inside $(...) has already spoken). Inside
+# $(...) set -e is off, and so is this.
 dt_errexit() {
     local status=$1 command=$2
+    [[ $- == *e* ]] || return 0
     trap - ERR
     [[ ! -e "$DT_TMP/failed" ]] || exit "$status"
     fail "\"$command\" ended with $status"
