@@ -10,7 +10,8 @@
 #   hidden    each copy started with --hidden (only the tray icon)
 #   advanced  each copy's panel moved to a place of its own, "Advanced" shown
 # Defaults: 60 s, 3 copies of each. Prints each copy's CPU share, the mean of
-# each program and its ratio to the idle program's mean.
+# each program and its ratio to the idle program's mean, then the pages of
+# memory each program touches in 2 s (bench/sidebyside/pages.py).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
@@ -97,4 +98,27 @@ for name, values in shares.items():
     ratio = f"{mean / idle:.2f} x the idle program" if idle else "idle below the clock resolution"
     print(f"mean of {len(values)}: {name:52s} {mean:6.2f} %   ({ratio})")
 ' "$seconds" "$(getconf CLK_TCK)" <"$results"
+
+# What each copy touches in 2 s (200 wake-ups): after a sleep every page
+# touched again costs a walk of the page tables, dearer on a virtual
+# machine, so the count shows what a wake-up brings back.
+for pid in "${pids[@]}"; do echo 1 >"/proc/$pid/clear_refs"; done
+sleep 2
+pages=$DT_TMP/pages
+: >"$pages"
+for ((i = 0; i < ${#pids[@]}; i++)); do
+    echo "${labels[$i]} $(python3 "$top/bench/sidebyside/pages.py" "${pids[$i]}" "$build")" >>"$pages"
+done
+python3 -c '
+import sys
+groups = {}
+for line in sys.stdin:
+    fields = line.split()
+    groups.setdefault(" ".join(fields[:-4]), []).append([int(v) for v in fields[-4:]])
+print("pages of 4 kB touched in 2 s, mean of the copies: private (heap, stack, anonymous) /"
+      " libraries private data / own code / shared library code (also counts other processes)")
+for name, rows in groups.items():
+    means = [sum(column) / len(rows) for column in zip(*rows)]
+    print(f"  {name:60s} " + " / ".join(f"{m:.0f}" for m in means))
+' <"$pages"
 echo "$(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg)"
