@@ -203,8 +203,9 @@ fail() {
     trap - ERR
     : >"$DT_TMP/failed"
     echo "FAIL: $*" >&2
-    local i where=
-    for ((i = 1; i < ${#FUNCNAME[@]}; i++)); do
+    local i=1 where=
+    [[ ${FUNCNAME[1]:-} != dt_errexit ]] || i=2
+    for (( ; i < ${#FUNCNAME[@]}; i++)); do
         where+=" ${FUNCNAME[i]}@${BASH_SOURCE[i]##*/}:${BASH_LINENO[i - 1]}"
     done
     echo "  at:$where" >&2
