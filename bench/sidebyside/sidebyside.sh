@@ -104,21 +104,6 @@ for name, values in shares.items():
 # machine, so the count shows what a wake-up brings back.
 for pid in "${pids[@]}"; do echo 1 >"/proc/$pid/clear_refs"; done
 sleep 2
-pages=$DT_TMP/pages
-: >"$pages"
-for ((i = 0; i < ${#pids[@]}; i++)); do
-    echo "${labels[$i]} $(python3 "$top/bench/sidebyside/pages.py" "${pids[$i]}" "$build")" >>"$pages"
-done
-python3 -c '
-import sys
-groups = {}
-for line in sys.stdin:
-    fields = line.split()
-    groups.setdefault(" ".join(fields[:-4]), []).append([int(v) for v in fields[-4:]])
-print("pages of 4 kB touched in 2 s, mean of the copies: private (heap, stack, anonymous) /"
-      " libraries private data / own code / shared library code (also counts other processes)")
-for name, rows in groups.items():
-    means = [sum(column) / len(rows) for column in zip(*rows)]
-    print(f"  {name:60s} " + " / ".join(f"{m:.0f}" for m in means))
-' <"$pages"
+for ((i = 0; i < ${#pids[@]}; i++)); do echo "${labels[$i]} ${pids[$i]}"; done |
+    python3 "$top/bench/sidebyside/pages.py" "$build"
 echo "$(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg)"
