@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -50,17 +51,15 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     , name(socketName(instanceFolder(folder)))
     , lockName(instanceFolder(folder) + QStringLiteral("/kestrin-control.lock"))
     , lockFile(lockName)
+    , watcher("single instance")
 {
     // A lock counts as stale only when its process is gone, however long
     // the running copy has held it.
     lockFile.setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (server)
-        server->close();
-}
+// The watching thread ends with the object; the server closes as it does.
+SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim(int timeoutMs, Request request)
 {
@@ -94,38 +93,62 @@ bool SingleInstance::claim(int timeoutMs, Request request)
 
 bool SingleInstance::listen()
 {
-    server = new QLocalServer(this);
+    auto *server = new QLocalServer;
     server->setSocketOptions(QLocalServer::UserAccessOption);
     // The lock is ours, so a socket left here belongs to a copy that died.
     QLocalServer::removeServer(name);
     if (!server->listen(name)) {
         qCWarning(lcApp).noquote() << "single instance listen fail:" << name << server->errorString();
+        delete server;
         return false;
     }
-    connect(server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    // Later starts are answered on the watching thread.
+    connect(server, &QLocalServer::newConnection, server, [this, server] { answer(server); });
+    watcher.adopt(server);
     return true;
 }
 
-void SingleInstance::answer()
+namespace {
+
+void reply(QLocalSocket *socket, const QByteArray &answer)
+{
+    if (!answer.isEmpty()) {
+        socket->write(answer);
+        socket->flush();
+    }
+    socket->disconnectFromServer();
+}
+
+} // namespace
+
+void SingleInstance::answer(QLocalServer *server)
 {
     while (QLocalSocket *socket = server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        connect(socket, &QLocalSocket::readyRead, socket, [this, server, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > longestRequest)
                     socket->abort();
                 return;
             }
+            // One request per connection.
+            QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
             const QByteArray line = socket->readLine(longestRequest + 1);
-            if (line == showRequest) {
-                emit activationRequested();
-                socket->write(shownAnswer);
-                socket->flush();
-            } else if (line == hiddenRequest) {
-                socket->write(runningAnswer);
-                socket->flush();
+            if (line != showRequest) {
+                reply(socket, line == hiddenRequest ? runningAnswer : QByteArray());
+                return;
             }
-            socket->disconnectFromServer();
+            // The later start hears "shown" once the request has been
+            // handed on, on this object's thread. The guard is read only
+            // on the watching thread, where the socket lives.
+            const QPointer<QLocalSocket> asking(socket);
+            QMetaObject::invokeMethod(this, [this, server, asking] {
+                emit activationRequested();
+                QMetaObject::invokeMethod(server, [asking] {
+                    if (asking)
+                        reply(asking, shownAnswer);
+                });
+            });
         });
     }
 }

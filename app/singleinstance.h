@@ -4,14 +4,16 @@
 #include <QObject>
 #include <QString>
 
+#include "app/watchthread.h"
+
 class QLocalServer;
 class QWidget;
 
 // One running copy per user. The first start holds a lock file in the
-// user's runtime folder and listens on a local socket beside it; a later
-// start finds the lock held, asks the running copy over the socket to show
-// its panel, and ends. A lock left by a copy that died (its process is
-// gone) is taken over.
+// user's runtime folder and listens on a local socket beside it, on a
+// thread of its own; a later start finds the lock held, asks the running
+// copy over the socket to show its panel, and ends. A lock left by a copy
+// that died (its process is gone) is taken over.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -45,11 +47,13 @@ signals:
 private:
     bool listen();
     bool askRunningCopy(int timeoutMs, Request request);
-    void answer();
+    // On the watching thread.
+    void answer(QLocalServer *server);
 
     QString name;
     QString lockName;
     QLockFile lockFile;
-    QLocalServer *server = nullptr;
     int code = 0;
+    // Declared last: it ends first, before the lock is let go.
+    WatchThread watcher;
 };

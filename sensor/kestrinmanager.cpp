@@ -27,7 +27,9 @@ KestrinManager::KestrinManager(MainWindow *window)
     }
 
     pollTimer = new QTimer(this);
-    connect(pollTimer, SIGNAL(timeout()), this, SLOT(pollUSB()));
+    // Connected by member pointer: a string connection would look up the
+    // manager's meta-object on every tick.
+    connect(pollTimer, &QTimer::timeout, this, &KestrinManager::pollUSB);
     pollTimer->start(PollIntervalMs);
 
     connect(mainWindow, SIGNAL(setDeviceDetectFlag()), this, SLOT(CheckAttachDev()));

@@ -1,12 +1,12 @@
 #include "udevmonitor.h"
 
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <libudev.h>
 #include <unistd.h>
 
 #include "app/logging.h"
+#include "app/watchthread.h"
 #include "platform/devicemessage.h"
 
 bool isSensorUdevDevice(udev_device *device)
@@ -34,7 +34,7 @@ UdevMonitor::UdevMonitor(DeviceEventSink *s, QObject *parent)
 
 UdevMonitor::~UdevMonitor()
 {
-    delete notifier;
+    delete watch;
     if (monitor)
         udev_monitor_unref(monitor);
     if (context)
@@ -79,8 +79,7 @@ bool UdevMonitor::start()
         return false;
     }
     eventSource = QString::fromLatin1(source);
-    notifier = new QSocketNotifier(udev_monitor_get_fd(monitor), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &UdevMonitor::receive);
+    watch = new ReadableWatch(udev_monitor_get_fd(monitor), [this] { receive(); }, this);
     return true;
 }
 

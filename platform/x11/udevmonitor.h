@@ -6,14 +6,15 @@
 
 #include "platform/platform.h"
 
-class QSocketNotifier;
+class ReadableWatch;
 class QTimer;
 struct udev;
 struct udev_device;
 struct udev_monitor;
 
-// Watches the kernel's USB device events through libudev on the GUI thread
-// and hands each to the sink.
+// Watches the kernel's USB device events through libudev and hands each to
+// the sink, on the thread it was made in (the GUI thread); only the waiting
+// for them happens on a thread of its own.
 class UdevMonitor : public QObject
 {
     Q_OBJECT
@@ -58,7 +59,7 @@ private:
     bool sensorOnly = false;
     udev *context = nullptr;
     udev_monitor *monitor = nullptr;
-    QSocketNotifier *notifier = nullptr;
+    ReadableWatch *watch = nullptr;
     QTimer *retryTimer = nullptr;
     bool failureReported = false;
     QString eventSource;

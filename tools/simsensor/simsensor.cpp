@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <deque>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -193,7 +192,11 @@ struct hid_device_
 {
     Clock::time_point opened = Clock::now();
     std::size_t nextSlot = 0;          // the first slot not yet played
-    std::deque<Report> queue;
+    // The queue of input reports: a ring of QueueLimit whose oldest report
+    // goes when a new one finds it full; a read allocates nothing.
+    std::array<Report, QueueLimit> queue{};
+    std::size_t queueFirst = 0;
+    std::size_t queueCount = 0;
     bool nonblocking = false;
     bool unplugged = false;            // once unplugged, this handle never reads again
     std::vector<unsigned char> feature = std::vector<unsigned char>(FeatureReportSize, 0);
@@ -211,12 +214,15 @@ struct hid_device_
 
     void push(unsigned sample)
     {
-        Report report{};
+        if (queueCount == QueueLimit) {
+            queueFirst = (queueFirst + 1) % QueueLimit;
+            --queueCount;
+        }
+        Report &report = queue[(queueFirst + queueCount) % QueueLimit];
+        report.fill(0);
         report[2] = static_cast<unsigned char>(sample & 0xFF);
         report[3] = static_cast<unsigned char>(sample >> 8);
-        if (queue.size() == QueueLimit)
-            queue.pop_front();
-        queue.push_back(report);
+        ++queueCount;
     }
 
     // Plays every slot up to the present one into the queue.
@@ -256,13 +262,14 @@ struct hid_device_
             error = L"simulated read error";
             return -1;
         }
-        if (queue.empty()) {
+        if (queueCount == 0) {
             retry = true;
             return 0;
         }
         const std::size_t n = std::min(length, ReportSize);
-        std::memcpy(data, queue.front().data(), n);
-        queue.pop_front();
+        std::memcpy(data, queue[queueFirst].data(), n);
+        queueFirst = (queueFirst + 1) % QueueLimit;
+        --queueCount;
         return int(n);
     }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QThread>
+
+#include <functional>
+
+class QSocketNotifier;
+
+// A thread of its own for descriptors that rarely have anything to say:
+// another start knocking on the single-instance socket, a USB device
+// arriving. The main thread's event loop wakes a hundred times a second
+// for the poll clock and asks the kernel about every descriptor it
+// watches on every wake; watched from here they cost nothing until
+// something arrives.
+class WatchThread
+{
+public:
+    explicit WatchThread(const char *name);
+    // Same as stop().
+    ~WatchThread();
+
+    // Moves object (which has no parent) into the thread, started with the
+    // first one. The thread deletes it as it ends.
+    void adopt(QObject *object);
+
+    // Ends the thread and waits for it; what it ran is deleted by then.
+    // A later adopt() starts it again.
+    void stop();
+
+private:
+    QThread thread;
+};
+
+// Calls back on the thread it was made in whenever a descriptor has data to
+// read, while the waiting happens on a WatchThread. The callback is to read
+// what is waiting; the descriptor is watched again once it returns.
+class ReadableWatch : public QObject
+{
+public:
+    ReadableWatch(int descriptor, std::function<void()> onReadable, QObject *parent = nullptr);
+    // Stops watching before the descriptor may be closed.
+    ~ReadableWatch() override;
+
+private:
+    std::function<void()> onReadable;
+    WatchThread watcher;
+};
