@@ -10,8 +10,10 @@
 #   hidden    each copy started with --hidden (only the tray icon)
 #   advanced  each copy's panel moved to a place of its own, "Advanced" shown
 # Defaults: 60 s, 3 copies of each. Prints each copy's CPU share, the mean of
-# each program and its ratio to the idle program's mean, then the pages of
-# memory each program touches in 2 s (bench/sidebyside/pages.py).
+# each program and its ratio to the idle program's mean, the range and mean
+# of each copy's ratio to the idle program of the same copy, then the pages
+# of memory each program touches in 2 s (bench/sidebyside/pages.py). With
+# PIN_CPUS set, each copy runs on a processor of its own (see below).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
@@ -56,6 +58,17 @@ for ((copy = 0; copy < copies; copy++)); do
 done
 sleep 4
 
+# PIN_CPUS="2 3 4 ...": all the programs of copy i (and its idle program)
+# run on the i-th processor named, so that the programs compared in a copy
+# share that processor's conditions (the host's other guests, its caches).
+if [[ -n ${PIN_CPUS:-} ]]; then
+    read -ra cpus <<<"$PIN_CPUS"
+    per=$((${#programs[@]} + 1))
+    for ((i = 0; i < ${#pids[@]}; i++)); do
+        taskset -a -cp "${cpus[$((i / per % ${#cpus[@]}))]}" "${pids[$i]}" >/dev/null
+    done
+fi
+
 if [[ $mode == advanced ]]; then
     # Panels in a grid, none covering another, each on "Advanced".
     place=0
@@ -97,6 +110,13 @@ for name, values in shares.items():
     mean = sum(values) / len(values)
     ratio = f"{mean / idle:.2f} x the idle program" if idle else "idle below the clock resolution"
     print(f"mean of {len(values)}: {name:52s} {mean:6.2f} %   ({ratio})")
+# The programs of each copy against the idle program of the same copy.
+for name in shares:
+    if name == "idle":
+        continue
+    ratios = [p / i for p, i in zip(shares[name], shares["idle"]) if i]
+    if ratios:
+        print(f"per copy: {name:52s} {min(ratios):.2f} to {max(ratios):.2f} x, mean {sum(ratios) / len(ratios):.2f} x")
 ' "$seconds" "$(getconf CLK_TCK)" <"$results"
 
 # What each copy touches in 2 s (200 wake-ups): after a sleep every page
