@@ -14,7 +14,7 @@ WatchThread::~WatchThread()
 
 void WatchThread::adopt(QObject *object)
 {
-    QObject::connect(&thread, &QThread::finished, object, &QObject::deleteLater);
+    adopted.append(object);
     object->moveToThread(&thread);
     if (!thread.isRunning())
         thread.start();
@@ -24,6 +24,13 @@ void WatchThread::stop()
 {
     thread.quit();
     thread.wait();
+    // Nothing runs on the thread any more, so what it ran goes from here. A
+    // deferred delete on the ending thread would not do: an ending thread
+    // delivers no events once the application object is gone, as it is at
+    // the program's end for what the application object owns.
+    for (const QPointer<QObject> &object : qAsConst(adopted))
+        delete object.data();
+    adopted.clear();
 }
 
 ReadableWatch::ReadableWatch(int descriptor, std::function<void()> callback, QObject *parent)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QThread>
+#include <QVector>
 
 #include <functional>
 
@@ -21,15 +23,16 @@ public:
     ~WatchThread();
 
     // Moves object (which has no parent) into the thread, started with the
-    // first one. The thread deletes it as it ends.
+    // first one. It is deleted when the thread is stopped.
     void adopt(QObject *object);
 
-    // Ends the thread and waits for it; what it ran is deleted by then.
-    // A later adopt() starts it again.
+    // Ends the thread, waits for it and deletes what it ran. A later
+    // adopt() starts it again.
     void stop();
 
 private:
     QThread thread;
+    QVector<QPointer<QObject>> adopted;
 };
 
 // Calls back on the thread it was made in whenever a descriptor has data to

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -60,5 +61,28 @@ private slots:
     }
 };
 
-QTEST_MAIN(WatchThreadTest)
+// After the tests, the case of the program's end: the thread is stopped
+// while the application object goes, when an ending thread delivers no
+// events any more (deferred deletes included), and what it ran must still go.
+int main(int argc, char *argv[])
+{
+    int result;
+    bool deleted = false;
+    WatchThread lastThread("last");
+    {
+        QCoreApplication app(argc, argv);
+        WatchThreadTest test;
+        result = QTest::qExec(&test, argc, argv);
+        auto *object = new QObject;
+        QObject::connect(object, &QObject::destroyed, [&deleted] { deleted = true; });
+        lastThread.adopt(object);
+    }
+    lastThread.stop();
+    if (!deleted) {
+        std::fprintf(stderr, "FAIL! : an object run by a thread stopped after the application object is not deleted\n");
+        return 1;
+    }
+    return result;
+}
+
 #include "tst_watchthread.moc"
