@@ -2,6 +2,7 @@
 
 #include "app/logging.h"
 #include "app/mainwindow.h"
+#include "detect/tickcode.h"
 #include "panel/settingskeeper.h"
 #include "sensor/sensordevice.h"
 
@@ -40,7 +41,7 @@ DetectionSettings detectionSettings(const SettingsKeeper &record)
 
 } // namespace
 
-bool DataProcessor::pollDevice()
+KESTRIN_TICK_CODE bool DataProcessor::pollDevice()
 {
     // A report too short to carry a sample counts as no sample here.
     const bool sampleRead = device->readUSB(lastSample) == SensorDevice::ReadSample;

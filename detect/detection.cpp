@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "detect/tickcode.h"
+
 bool detectorArmed = false;
 
 void disarmDetector()
@@ -17,7 +19,7 @@ KalmanFilter::KalmanFilter(double measurementNoise, double processNoise)
 {
 }
 
-std::uint32_t KalmanFilter::update(std::uint32_t measurement)
+KESTRIN_TICK_CODE std::uint32_t KalmanFilter::update(std::uint32_t measurement)
 {
     const double z = measurement;
     const double k = p / (r + p);
@@ -42,7 +44,7 @@ float sensitivityGain(std::int32_t sensitivity)
     return static_cast<float>(gain);
 }
 
-std::uint32_t stretchedOutput(std::uint32_t filtered, std::uint32_t baseline, float gain)
+KESTRIN_TICK_CODE std::uint32_t stretchedOutput(std::uint32_t filtered, std::uint32_t baseline, float gain)
 {
     // volatile keeps each intermediate in single precision whatever the
     // compiler's floating-point contraction or excess precision.
@@ -63,13 +65,13 @@ std::uint32_t stretchedOutput(std::uint32_t filtered, std::uint32_t baseline, fl
     return static_cast<std::uint32_t>(truncated);
 }
 
-std::uint32_t motionThreshold(std::uint32_t baseline, std::int32_t trigLevel)
+KESTRIN_TICK_CODE std::uint32_t motionThreshold(std::uint32_t baseline, std::int32_t trigLevel)
 {
     const std::uint32_t level = trigLevel < 1 ? 1u : static_cast<std::uint32_t>(trigLevel);
     return ((1024u - baseline) * level) / 100u;
 }
 
-std::uint64_t outputDistance(std::uint32_t output, std::uint32_t baseline)
+KESTRIN_TICK_CODE std::uint64_t outputDistance(std::uint32_t output, std::uint32_t baseline)
 {
     // Widened so that the one difference without a positive counterpart
     // (-2^31) has a defined magnitude: 2^31.
@@ -77,12 +79,12 @@ std::uint64_t outputDistance(std::uint32_t output, std::uint32_t baseline)
     return static_cast<std::uint64_t>(std::llabs(difference));
 }
 
-bool isMotion(std::uint32_t output, std::uint32_t baseline, std::uint32_t threshold)
+KESTRIN_TICK_CODE bool isMotion(std::uint32_t output, std::uint32_t baseline, std::uint32_t threshold)
 {
     return outputDistance(output, baseline) >= threshold;
 }
 
-std::int32_t advanceHoldCount(std::int32_t holdCount, std::int32_t holdWindowSeconds)
+KESTRIN_TICK_CODE std::int32_t advanceHoldCount(std::int32_t holdCount, std::int32_t holdWindowSeconds)
 {
     if (holdCount > 0) {
         // A count that has run for 2^31 ticks (a hold window of months)
@@ -105,7 +107,7 @@ MotionDetector::MotionDetector()
     resetHistogram();
 }
 
-float MotionDetector::gainFor(std::int32_t sensitivity)
+KESTRIN_TICK_CODE float MotionDetector::gainFor(std::int32_t sensitivity)
 {
     if (sensitivity != gainSensitivity) {
         gain = sensitivityGain(sensitivity);
@@ -121,7 +123,7 @@ void MotionDetector::resetHistogram()
     histogram[InitialBaseline] = InitialBaselineCount;
 }
 
-void MotionDetector::trackBaseline(std::uint32_t filtered)
+KESTRIN_TICK_CODE void MotionDetector::trackBaseline(std::uint32_t filtered)
 {
     if (filtered < QuietBandLow || filtered > QuietBandHigh)
         return;
@@ -134,7 +136,7 @@ void MotionDetector::trackBaseline(std::uint32_t filtered)
     }
 }
 
-DetectionStep MotionDetector::detect(std::uint32_t raw, std::int32_t sensitivity, std::int32_t trigLevel)
+KESTRIN_TICK_CODE DetectionStep MotionDetector::detect(std::uint32_t raw, std::int32_t sensitivity, std::int32_t trigLevel)
 {
     DetectionStep step;
     step.filtered = filter.update(raw);

@@ -19,6 +19,7 @@
 #include "detect/detection.h"
 #include "detect/liveframe.h"
 #include "detect/plotstate.h"
+#include "detect/tickcode.h"
 #include "panel/liveplot.h"
 #include "panel/ui_mainwindow.h"
 #include "sensor/kestrinmanager.h"
@@ -80,6 +81,13 @@ struct HeldTicks {
     uint raw = 0;
     uint output = 0;
 
+    // Whether the view cannot be seen, kept here so that a hidden tick
+    // finds it beside what it holds instead of asking the plot and its
+    // window, whose state lies on pages each tick would otherwise bring
+    // back after its sleep. Set afresh whenever either is shown, hidden or
+    // changes its window state (ShownWatch).
+    bool unseen = true;
+
     bool any() const { return pointCount > 0 || readoutsHeld; }
 };
 
@@ -91,7 +99,12 @@ QWidget *liveWindow = nullptr;
 
 bool liveViewUnseen()
 {
-    return !livePlot->isVisible() || liveWindow->isMinimized();
+    return held.unseen;
+}
+
+void noteLiveViewState()
+{
+    held.unseen = !livePlot->isVisible() || liveWindow->isMinimized();
 }
 
 void releaseHeldWidgets()
@@ -114,7 +127,9 @@ void skipFrames()
 
 void drawFrame();
 
-// Watches the plot being shown and its window leaving the minimised state.
+// Watches the plot being shown or hidden and its window's state: notes
+// whether the view can be seen, and puts what was held in place when it
+// can be seen again.
 class ShownWatch : public QObject
 {
 public:
@@ -123,7 +138,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Qt has set the visibility or the window state by the time it
+        // sends these.
         const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange)
+            noteLiveViewState();
         if ((type == QEvent::Show || type == QEvent::WindowStateChange) && !liveViewUnseen()
             && showHeldTicks(*ui) && lateFrame)
             lateFrame->start();
@@ -159,7 +178,7 @@ const PlotState &currentPlotState()
     return plotState;
 }
 
-bool holdReadouts(uint raw, uint output)
+KESTRIN_TICK_CODE bool holdReadouts(uint raw, uint output)
 {
     if (!liveViewUnseen())
         return false;
@@ -297,9 +316,10 @@ void MainWindow::setupPlot()
     auto *shownWatch = new ShownWatch(ui, plot);
     plot->installEventFilter(shownWatch);
     installEventFilter(shownWatch);
+    noteLiveViewState();
 }
 
-void MainWindow::realtimeDataSlot(uint baseline, uint output)
+KESTRIN_TICK_CODE void MainWindow::realtimeDataSlot(uint baseline, uint output)
 {
     QCustomPlot *plot = ui->customPlot;
     const double base = baseline;

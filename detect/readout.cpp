@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "detect/liveframe.h"
+#include "detect/tickcode.h"
 #include "panel/ui_mainwindow.h"
 
 namespace {
@@ -132,7 +133,7 @@ void keepDrawings(QLabel *caption)
     new KeptDrawings(caption, [caption] { return caption->text(); });
 }
 
-void MainWindow::showSensorReadout(uint baseline, uint raw, uint output)
+KESTRIN_TICK_CODE void MainWindow::showSensorReadout(uint baseline, uint raw, uint output)
 {
     // Readouts that cannot be seen keep only the newest values, shown when
     // they can be seen again.

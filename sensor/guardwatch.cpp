@@ -1,6 +1,7 @@
 #include "guardwatch.h"
 
 #include "app/logging.h"
+#include "detect/tickcode.h"
 
 QString guardStateName(GuardState state)
 {
@@ -34,7 +35,7 @@ void GuardWatch::deviceReplaced(qint64 nowMs)
     announce = true;
 }
 
-void GuardWatch::observe(LinkState link, bool sampleRead, bool alertsOn, qint64 nowMs)
+KESTRIN_TICK_CODE void GuardWatch::observe(LinkState link, bool sampleRead, bool alertsOn, qint64 nowMs)
 {
     // A link that has just become Connected gets its first second.
     if (sampleRead || (link == LinkState::Connected && lastLink != LinkState::Connected))

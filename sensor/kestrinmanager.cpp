@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/traystatus.h"
 #include "detect/dataprocessor.h"
+#include "detect/tickcode.h"
 #include "panel/settingskeeper.h"
 #include "platform/platform.h"
 #include "sensor/sensordevice.h"
@@ -57,7 +58,7 @@ QString KestrinManager::sensorDescription() const
     return parts.join(QStringLiteral(", "));
 }
 
-void KestrinManager::pollUSB()
+KESTRIN_TICK_CODE void KestrinManager::pollUSB()
 {
     const bool sampleRead = device && processor->pollDevice();
     guard->observe(linkState(), sampleRead, mainWindow->settingsKeeper->alertEnabled, clock.elapsed());

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/logging.h"
+#include "detect/tickcode.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ int SensorDevice::openUSB()
     return 0;
 }
 
-int SensorDevice::readUSB(unsigned int &value)
+KESTRIN_TICK_CODE int SensorDevice::readUSB(unsigned int &value)
 {
     if (!handle)
         return ReadError;
