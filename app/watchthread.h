@@ -7,8 +7,6 @@
 
 #include <functional>
 
-class QSocketNotifier;
-
 // A thread of its own for descriptors that rarely have anything to say:
 // another start knocking on the single-instance socket, a USB device
 // arriving. The main thread's event loop wakes a hundred times a second

@@ -42,8 +42,8 @@ private slots:
         ::close(ends[1]);
     }
 
-    // An object run by the thread is deleted as the thread ends, and the
-    // thread runs again for the next one.
+    // An object run by the thread is deleted when the thread is stopped,
+    // and the thread runs again for the next one.
     void adoptedObjectsEndWithTheThread()
     {
         WatchThread thread("test");
