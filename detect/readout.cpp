@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -77,7 +78,9 @@ private:
         const qreal ratio = widget->devicePixelRatioF();
         const QSize size = widget->size() * ratio;
         const qint64 look = widget->palette().cacheKey();
-        const QString font = widget->font().key();
+        // Compared as fonts: an unchanged font is the same shared font,
+        // where its key would be a new string on every paint.
+        const QFont &font = widget->font();
         const bool enabled = widget->isEnabled();
         if (size == drawnSize && ratio == drawnRatio && look == drawnLook && font == drawnFont
             && enabled == drawnEnabled && drawings.size() < MaxDrawings)
@@ -115,7 +118,7 @@ private:
     QSize drawnSize;
     qreal drawnRatio = 0;
     qint64 drawnLook = 0;
-    QString drawnFont;
+    QFont drawnFont;
     bool drawnEnabled = true;
     bool drawing = false;
     bool drawLater = false;

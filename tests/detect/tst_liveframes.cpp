@@ -326,6 +326,14 @@ void LiveFramesTest::unseenTicksPutInPlaceWhenShown()
 // shows, for something new and something seen again.
 void LiveFramesTest::readoutsDrawnAsEver()
 {
+    // The widget as drawn now and once more after the event loop has run
+    // (when a drawing not yet kept has been made), against the fresh one.
+    const auto drawnAsFresh = [](QWidget *widget, QWidget *fresh) {
+        const QImage expected = fresh->grab().toImage();
+        return widget->grab().toImage() == expected
+            && (QCoreApplication::processEvents(), widget->grab().toImage() == expected);
+    };
+
     QLCDNumber fresh(window->ui->tab_2);
     fresh.setGeometry(raw()->geometry());
     fresh.setSmallDecimalPoint(false);
@@ -335,10 +343,7 @@ void LiveFramesTest::readoutsDrawnAsEver()
         const QString text = QString::number(value);
         raw()->display(text);
         fresh.display(text);
-        const QImage expected = fresh.grab().toImage();
-        QCOMPARE(raw()->grab().toImage(), expected);
-        QCoreApplication::processEvents();
-        QCOMPARE(raw()->grab().toImage(), expected);
+        QVERIFY2(drawnAsFresh(raw(), &fresh), qPrintable(text));
     }
 
     // The caption above the raw readout, with its own text and another.
@@ -351,11 +356,19 @@ void LiveFramesTest::readoutsDrawnAsEver()
     for (const QString &shown : {text, QStringLiteral("Raw"), text}) {
         caption->setText(shown);
         freshCaption.setText(shown);
-        const QImage expected = freshCaption.grab().toImage();
-        QCOMPARE(caption->grab().toImage(), expected);
-        QCoreApplication::processEvents();
-        QCOMPARE(caption->grab().toImage(), expected);
+        QVERIFY2(drawnAsFresh(caption, &freshCaption), qPrintable(shown));
     }
+
+    // Given another font, the caption is drawn in it, not from a drawing
+    // kept for the text in the old one.
+    const QFont font = caption->font();
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() + 3);
+    caption->setFont(larger);
+    freshCaption.setFont(larger);
+    const bool drawnInLarger = drawnAsFresh(caption, &freshCaption);
+    caption->setFont(font);
+    QVERIFY(drawnInLarger);
 }
 
 QTEST_MAIN(LiveFramesTest)
