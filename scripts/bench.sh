@@ -6,12 +6,17 @@
 #   2. the real program with the simulated sensor, 60 s hidden in the tray
 #      and 60 s on "Advanced", its CPU share beside a do-nothing Qt program
 #      with a 10 ms timer (bench/idle) measured in the same run;
-#   3. kestrin-trace sweep over the whole grid and a 10-minute recording
+#   3. the same side by side in several copies (bench/sidebyside): one
+#      copy's share moves by some ±15 % with the processor it lands on and
+#      the machine's other work, the mean of ten copies by some ±3 %;
+#   4. kestrin-trace sweep over the whole grid and a 10-minute recording
 #      (bench/sweep/sweep.sh, also runnable on its own).
-# Everything runs on a private X server (Xvfb, openbox, trayer) that is
+# Everything runs on private X servers (Xvfb, openbox, trayer) that are
 # stopped at the end.
 #
 # Usage: scripts/bench.sh [BUILD_DIR] [SECONDS]   (defaults: build, 60)
+# Copies side by side: BENCH_HIDDEN_COPIES (10, for twice SECONDS) and
+# BENCH_ADVANCED_COPIES (6, for SECONDS); 0 leaves that run out.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
@@ -132,6 +137,23 @@ measure "on \"Advanced\""
 app_running || fail "the program ended during the measurement"
 echo
 echo "Screenshot of the measured panel: $ARTIFACTS/bench-advanced.png"
+
+hidden_copies=${BENCH_HIDDEN_COPIES:-10}
+advanced_copies=${BENCH_ADVANCED_COPIES:-6}
+if [[ -n "$simsensor" ]] && ((hidden_copies > 0 || advanced_copies > 0)); then
+    echo
+    echo "== Side by side in several copies on one desktop ($(nproc) cores)"
+    # One private desktop at a time: this one's programs and X server go.
+    dt_kill_all
+    if ((hidden_copies > 0)); then
+        echo "   hidden in the tray, $hidden_copies copies of each, $((2 * seconds)) s:"
+        "$top/bench/sidebyside/sidebyside.sh" "$build" hidden "$((2 * seconds))" "$hidden_copies"
+    fi
+    if ((advanced_copies > 0)); then
+        echo "   on \"Advanced\", $advanced_copies copies of each, $seconds s:"
+        "$top/bench/sidebyside/sidebyside.sh" "$build" advanced "$seconds" "$advanced_copies"
+    fi
+fi
 
 echo
 "$top/bench/sweep/sweep.sh" "$build"
