@@ -358,7 +358,7 @@ KESTRIN_TICK_CODE void MainWindow::realtimeDataSlot(uint baseline, uint output)
 
     plot->xAxis->setRange(oldest, windowKeys, Qt::AlignLeft);
 
-    const double d = base * (ui->TrigLevelSlider->value() / 100.0);
+    const double d = base * (trigLevel / 100.0);
     plotState.upperTrigLine->start->setCoords(oldest, base + d);
     plotState.upperTrigLine->end->setCoords(key, base + d);
     plotState.lowerTrigLine->start->setCoords(oldest, base - d);
