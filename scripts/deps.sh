@@ -33,7 +33,7 @@ declare -A packages=(
             python3 udev dpkg-dev procps
             dbus-daemon dbus-bin libglib2.0-bin x11-xserver-utils
             xfwm4 xfce4-panel xfce4-notifyd xfce4-settings thunar
-            kwin-x11 plasma-workspace plasma-desktop
+            kwin-x11 plasma-workspace plasma-desktop dolphin
             gnome-shell gnome-shell-extension-appindicator gjs xwayland qtwayland5 util-linux
             kwin-wayland python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gnome-settings-daemon libkf5screen-bin
             qt5-gtk-platformtheme"

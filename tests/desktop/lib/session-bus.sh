@@ -19,6 +19,24 @@
 # Desktop profiles bring their own bus (dt_session_bus_start) and their own
 # servers, and can still use bus_monitor, bus_notify_call and bus_owned.
 #
+# A desktop's own session bus:
+#   dt_session_bus_start SERVICE...
+#                                  a session bus that starts on demand only the
+#                                  given services, as a real session of that
+#                                  desktop offers them (its notification server,
+#                                  its file manager and what its programs need to
+#                                  run), so no test depends on what else is
+#                                  installed. Each SERVICE is a D-Bus service file
+#                                  of the system's (/usr/share/dbus-1/services)
+#                                  named with or without ".service", or a path to
+#                                  one; a missing one fails the test. Exports
+#                                  DBUS_SESSION_BUS_ADDRESS. Without a SERVICE,
+#                                  every service the system has (dbus-daemon
+#                                  --session). What the bus started on demand is
+#                                  in DT_SESSION_BUS_LOG ("Activating service
+#                                  name='...'" lines).
+#   dt_session_bus_services        the names the bus can start, one a line
+#
 # Uses from the harness: dt_spawn LOG CMD... (starts CMD in a process group
 # of its own, killed when the test ends; sets DT_LAST_PID), wait_for
 # SECONDS WHAT CMD..., fail MESSAGE, dt_gone PID (is a process gone?),
@@ -50,10 +68,62 @@ dt_bus_daemon() {
     DT_BUS_ADDRESS=$(head -n 1 "$file")
 }
 
-# dt_session_bus_start: a session bus; exports DBUS_SESSION_BUS_ADDRESS.
+DT_SESSION_BUS_LOG=$DT_TMP/session-bus.log
+DT_SERVICE_DIRS=(/usr/share/dbus-1/services /usr/local/share/dbus-1/services)
+
+# dt_service_file SERVICE: the path of a service file, by name or path.
+dt_service_file() {
+    local name=${1%.service}.service dir
+    if [[ $1 == */* ]]; then
+        [[ -f $1 ]] && echo "$1"
+        return
+    fi
+    for dir in "${DT_SERVICE_DIRS[@]}"; do
+        [[ -f $dir/$name ]] && { echo "$dir/$name"; return; }
+    done
+    return 1
+}
+
 dt_session_bus_start() {
-    dt_bus_daemon session --session
+    if (($# == 0)); then
+        dt_bus_daemon session --session
+        export DBUS_SESSION_BUS_ADDRESS=$DT_BUS_ADDRESS
+        return
+    fi
+    local dir=$DT_TMP/session-services conf=$DT_TMP/session-bus.conf service file
+    mkdir -p "$dir"
+    for service in "$@"; do
+        file=$(dt_service_file "$service") ||
+            fail "the D-Bus service $service is not installed; 'scripts/deps.sh test' installs the desktops"
+        ln -sf "$file" "$dir/$(basename "$file")"
+    done
+    chmod a+rx "$dir"
+    cat >"$conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$dir</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+  <limit name="service_start_timeout">120000</limit>
+  <limit name="auth_timeout">240000</limit>
+</busconfig>
+EOF
+    chmod a+r "$conf"
+    dt_bus_daemon session --config-file="$conf"
     export DBUS_SESSION_BUS_ADDRESS=$DT_BUS_ADDRESS
+}
+
+dt_session_bus_services() {
+    dt_bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.ListActivatableNames |
+        grep -o "'[^']*'" | tr -d "'"
 }
 
 # dt_system_bus_start: a private system bus that lets everyone do anything

@@ -1,14 +1,24 @@
 # shellcheck shell=bash
 # The full X11 desktops of the test harness, sourced by desktop-env.sh:
 # Xfce 4.18 and KDE Plasma 5.27, each on the X server desktop_start has
-# started, with a session bus of its own. Each dt_start_PROFILE returns
-# once the window manager runs, the tray host is registered, the desktop's
-# own notification server owns org.freedesktop.Notifications and the
-# panel's strut has made the work area DT_WORKAREA_<PROFILE>.
+# started, with a session bus of its own that offers the desktop's own
+# services only (DT_SERVICES_<PROFILE>: its notification server, its file
+# manager, what its programs need), as a real session of it has. Each
+# dt_start_PROFILE returns once the window manager runs, the tray host is
+# registered, the desktop's own notification server owns
+# org.freedesktop.Notifications and the panel's strut has made the work
+# area DT_WORKAREA_<PROFILE>.
 
 # The work areas the stock panels leave on a 1920 x 1080 screen.
 DT_WORKAREA_XFCE="0, 27, 1920, 1053"    # Xfce's top panel, 27 pixels
 DT_WORKAREA_PLASMA="0, 0, 1920, 1036"   # Plasma's bottom panel, 44 pixels
+
+# The D-Bus services each desktop's session offers (dt_session_bus_start).
+DT_SERVICES_XFCE=(org.xfce.Xfconf org.xfce.xfce4-notifyd.Notifications
+    org.xfce.Thunar.FileManager1 org.xfce.FileManager org.xfce.Thunar ca.desrt.dconf)
+DT_SERVICES_PLASMA=(org.kde.plasma.Notifications org.kde.dolphin.FileManager1 org.kde.kded5
+    org.kde.kglobalaccel org.kde.ActivityManager org.kde.kiod5 org.kde.kioexecd org.kde.kpasswdserver
+    org.kde.kssld5 org.kde.kscreen ca.desrt.dconf)
 
 # dt_desktop_home: private HOME and XDG folders for the desktop's programs,
 # exported so that what the session bus starts on demand uses them too.
@@ -29,6 +39,7 @@ dt_wait_desktop_ready() {
     dt_wait_sni_host
     dt_wait_notification_server "$2"
     wait_for "$DT_TIMEOUT" "_NET_WORKAREA = $3 (the $1 panel's strut)" dt_workarea_is "$3"
+    dt_log "the session bus starts on demand: $(dt_session_bus_services | grep -vx org.freedesktop.DBus | tr '\n' ' ')"
 }
 
 dt_start_xfce() {
@@ -38,7 +49,7 @@ dt_start_xfce() {
     local xfconf=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
     mkdir -p "$xfconf"
     cp /etc/xdg/xfce4/panel/default.xml "$xfconf/xfce4-panel.xml"
-    dt_session_bus_start
+    dt_session_bus_start "${DT_SERVICES_XFCE[@]}"
     dt_spawn "$DT_TMP/xfsettingsd.log" xfsettingsd --no-daemon
     dt_spawn "$DT_TMP/xfwm4.log" xfwm4 --replace
     wait_for "$DT_TIMEOUT" "xfwm4 to manage the screen (wmctrl -m)" dt_wm_running
@@ -50,7 +61,7 @@ dt_start_xfce() {
 dt_start_plasma() {
     dt_desktop_home
     export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
-    dt_session_bus_start
+    dt_session_bus_start "${DT_SERVICES_PLASMA[@]}"
     dt_system_bus_start
     dt_spawn "$DT_TMP/kwin.log" kwin_x11 --replace
     wait_for "$DT_TIMEOUT" "kwin_x11 to manage the screen (wmctrl -m)" dt_wm_running
