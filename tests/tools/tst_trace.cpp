@@ -19,38 +19,86 @@
 
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstring>
 
 extern char **environ;
 
 namespace {
 
-// Runs the trace tool with its output thrown away and returns its peak
-// resident set in KiB, or -1 when it failed.
-long peakResidentKiB(const QStringList &args)
+struct RawRun
+{
+    int exitCode = -1;    // -1: it did not start or did not end normally
+    long peakKiB = 0;     // the peak resident set
+};
+
+// Runs the trace tool with arguments as bytes (which QProcess would pass
+// through the locale), its standard output thrown away and its standard
+// error into errPath (or thrown away).
+RawRun runTraceRaw(const QList<QByteArray> &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+                   const QByteArray &errPath = "/dev/null")
 {
     QList<QByteArray> bytes{traceBinary().toLocal8Bit()};
-    for (const QString &arg : args)
-        bytes << arg.toLocal8Bit();
+    bytes << args;
     std::vector<char *> argv;
     for (QByteArray &b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
+    QList<QByteArray> environment;
+    for (const QString &variable : env.toStringList())
+        environment << variable.toLocal8Bit();
+    std::vector<char *> envp;
+    for (QByteArray &e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    RawRun run;
     if (spawned != 0)
-        return -1;
+        return run;
     int status = 0;
     struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+        return run;
+    run.exitCode = WEXITSTATUS(status);
+    run.peakKiB = usage.ru_maxrss;
+    return run;
+}
+
+// Runs the trace tool with its output thrown away and returns its peak
+// resident set in KiB, or -1 when it failed.
+long peakResidentKiB(const QStringList &args)
+{
+    QList<QByteArray> bytes;
+    for (const QString &arg : args)
+        bytes << arg.toLocal8Bit();
+    const RawRun run = runTraceRaw(bytes);
+    return run.exitCode == 0 ? run.peakKiB : -1;
+}
+
+// The names in a folder as bytes.
+QList<QByteArray> namesIn(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = opendir(folder.constData())) {
+        while (const dirent *entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The rows of a replay's CSV, split into fields (header left out).
@@ -119,6 +167,10 @@ private slots:
     void replayInBoundedMemory();
     void badInput_data();
     void badInput();
+    void outputNamesKeepTheirBytes_data();
+    void outputNamesKeepTheirBytes();
+    void commandHelp_data();
+    void commandHelp();
     void version();
 };
 
@@ -321,7 +373,11 @@ void TraceTest::recordWithoutSensor()
     const Run run = runTrace({"record", "--seconds", "1", "--out", out}, QByteArray(),
                              simulatedSensorEnvironment(QString(), true));
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.endsWith("kestrin-trace: no Kestrin sensor could be opened; nothing recorded\n"),
+    // The two ways on: the udev rule, and the simulated sensor of this build.
+    const QByteArray library = QFile::encodeName(QFileInfo(simulatedSensor()).canonicalFilePath());
+    QVERIFY2(run.err.contains("kestrin-trace: no Kestrin sensor could be opened; nothing recorded\n"), run.err.constData());
+    QVERIFY2(run.err.contains("needs the udev rule 70-kestrin.rules"), run.err.constData());
+    QVERIFY2(run.err.endsWith("    LD_PRELOAD=" + library + " KESTRIN_SIM_SCRIPT=SCRIPT kestrin-trace record ...\n"),
              run.err.constData());
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -519,6 +575,18 @@ void TraceTest::badInput_data()
         << "kestrin-trace: standard input:2: sample out of range 0..65535: 65536; nothing replayed";
     QTest::newRow("far above 65535") << QStringList{"replay"} << QByteArray("99999999999999999999999\n")
         << "kestrin-trace: standard input:1: sample out of range 0..65535: 99999999999999999999999; nothing replayed";
+    // A line is quoted in short, with the bytes a terminal would act on
+    // escaped.
+    QTest::newRow("a line of 10 MiB") << QStringList{"replay"} << QByteArray("511\n") + QByteArray(10 << 20, 'A') + '\n'
+        << "kestrin-trace: standard input:2: not a sample, \"-\", \"error\" or a comment: \"" + QString(40, 'A')
+               + "\"... (10485760 bytes); nothing replayed";
+    QTest::newRow("escape sequences") << QStringList{"replay"}
+        << QByteArray("\x1b]2;owned\x07\x1b[2J \"q\" \\ \xff\xc3\xa9\n")
+        << "kestrin-trace: standard input:1: not a sample, \"-\", \"error\" or a comment: "
+           "\"\\x1b]2;owned\\x07\\x1b[2J \\\"q\\\" \\\\ \\xff\\xc3\\xa9\"; nothing replayed";
+    QTest::newRow("a long number") << QStringList{"replay"} << QByteArray(100, '7') + '\n'
+        << "kestrin-trace: standard input:1: sample out of range 0..65535: " + QString(40, '7')
+               + "... (100 bytes); nothing replayed";
     QTest::newRow("a fraction") << QStringList{"replay"} << QByteArray("511.5\n")
         << "kestrin-trace: standard input:1: not a sample, \"-\", \"error\" or a comment: \"511.5\"; nothing replayed";
     QTest::newRow("missing file") << QStringList{"replay", "no-such-script.txt"} << QByteArray()
@@ -561,6 +629,80 @@ void TraceTest::badInput()
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(QString::fromLocal8Bit(run.err), message + QLatin1Char('\n'));
     QCOMPARE(run.out, QByteArray());
+}
+
+void TraceTest::outputNamesKeepTheirBytes_data()
+{
+    QTest::addColumn<QList<QByteArray>>("args");   // OUT: the output's name
+    QTest::addColumn<QByteArray>("name");
+
+    // Bytes that are no UTF-8, in a UTF-8 locale.
+    QTest::newRow("record --out NAME") << QList<QByteArray>{"record", "--seconds", "1", "--out", "OUT"}
+                                       << QByteArray("p\xffq.txt");
+    QTest::newRow("record --out=NAME") << QList<QByteArray>{"record", "--seconds", "1", "--out=OUT"}
+                                       << QByteArray("p\xfe\x80q.txt");
+    QTest::newRow("plot --out NAME.png") << QList<QByteArray>{"plot", "SCRIPT", "--out", "OUT"}
+                                         << QByteArray("p\xffq.png");
+    QTest::newRow("plot --out=NAME.svg") << QList<QByteArray>{"plot", "--out=OUT", "SCRIPT"}
+                                         << QByteArray("\xe9t\xe9.svg");
+}
+
+// Every output is written under the name given, byte for byte, and
+// nothing else is written.
+void TraceTest::outputNamesKeepTheirBytes()
+{
+    QFETCH(QList<QByteArray>, args);
+    QFETCH(QByteArray, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString scriptPath = writeFile(dir, QStringLiteral("room.txt"), script("300*511 #mark 100*800 100*511"));
+    QVERIFY(!scriptPath.isEmpty());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    for (QByteArray &arg : args) {
+        arg.replace("SCRIPT", QFile::encodeName(scriptPath));
+        arg.replace("OUT", folder + '/' + name);
+    }
+    QProcessEnvironment env = simulatedSensorEnvironment(scriptPath);
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QByteArray errPath = folder + "/err.log";
+    const RawRun run = runTraceRaw(args, env, errPath);
+    QFile err(QFile::decodeName(errPath));
+    QVERIFY(err.open(QIODevice::ReadOnly));
+    QVERIFY2(run.exitCode == 0, err.readAll().constData());
+    const QByteArray out = folder + '/' + name;
+    struct stat info;
+    const bool written = ::stat(out.constData(), &info) == 0 && info.st_size > 100;
+    QList<QByteArray> names = namesIn(folder);
+    // A name that is no text is beyond QTemporaryDir's clean-up.
+    ::unlink(out.constData());
+    QVERIFY2(names.removeAll(name) == 1 && written, qPrintable(names.join(' ').toPercentEncoding(" ")));
+    QCOMPARE(names, (QList<QByteArray>{"err.log", "room.txt"}));
+}
+
+void TraceTest::commandHelp_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("command");
+    for (const char *command : {"record", "replay", "sweep", "suggest", "plot"})
+        QTest::newRow(command) << QStringList{command, "--help"} << command;
+    QTest::newRow("-h after options") << QStringList{"sweep", "--csv", "-h"} << "sweep";
+    QTest::newRow("with a file") << QStringList{"replay", "--sensitivity", "40", "room.txt", "--help"} << "replay";
+}
+
+// Each command's --help prints that command's usage, and nothing runs.
+void TraceTest::commandHelp()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, command);
+    // Without a sensor, so that a record that ran would fail.
+    const Run run = runTrace(args, QByteArray(), simulatedSensorEnvironment(QString(), true));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QString out = QString::fromLocal8Bit(run.out);
+    QVERIFY2(out.startsWith("usage:\n  kestrin-trace " + command + " "), qPrintable(out));
+    QCOMPARE(out.count(QStringLiteral("  kestrin-trace ")), 1);
+    QVERIFY2(out.endsWith(QLatin1String("2 bad arguments or input.\n")), qPrintable(out));
 }
 
 void TraceTest::version()

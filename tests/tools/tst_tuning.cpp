@@ -140,6 +140,41 @@ private slots:
         QVERIFY2(lines[1].endsWith(QLatin1Char('%')), qPrintable(lines[1]));
     }
 
+    void heldOffCrossing_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::addColumn<QString>("row");   // alerts, hits, false alarms; headroom with its mark
+        QTest::addColumn<bool>("note");
+        // A second crossing 4 s after the mark: past the hit window, within
+        // a hold time of 10 s.
+        QTest::newRow("absorbed by the hold time") << "10" << "1 1 0 -" << true;
+        QTest::newRow("a false alarm without it") << "1" << "2 1 1 -" << false;
+    }
+
+    // A negative headroom without a false alarm is marked and explained.
+    void heldOffCrossing()
+    {
+        QFETCH(QString, hold);
+        QFETCH(QString, row);
+        QFETCH(bool, note);
+        const QString path = writeFile(dir, QStringLiteral("twice.txt"),
+                                       script("300*511 #mark 40*800 400*511 40*800 500*511"));
+        QVERIFY(!path.isEmpty());
+        const Run run = runTrace({"sweep", "--sensitivity", "60", "--trig-level", "50", "--hold-window", hold, path});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QStringList lines = QString::fromLatin1(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), note ? 4 : 2);
+        const QStringList fields = lines[1].simplified().split(QLatin1Char(' '));
+        QCOMPARE(fields.size(), 7);
+        QCOMPARE(QStringList(fields.mid(2, 3)).join(' ') + (fields[6].startsWith('-') ? " -" : " +"), row);
+        QCOMPARE(fields[6].endsWith(QLatin1String("%*")), note);
+        if (note)
+            QVERIFY2(lines[2].startsWith(QLatin1String("* the output reached the threshold away from the marks, but "
+                                                       "only while an alert was held off"))
+                         && lines[3].contains(QLatin1String("with a hold time of 10 s")),
+                     run.out.constData());
+    }
+
     // The suggested pair, set as the program would use it, alerts at
     // every mark and nowhere else.
     void suggestWithAClearMargin()
@@ -237,6 +272,10 @@ private slots:
             << "kestrin-trace: --trig-level takes N or FROM..TO within 1..100, got '50..10' (see kestrin-trace --help)";
         QTest::newRow("sweep: bad hit window") << QStringList{"sweep", "--hit-window", "1", "ROOM"}
             << "kestrin-trace: --hit-window takes BEFORE,AFTER in seconds (0..3600), got '1' (see kestrin-trace --help)";
+        QTest::newRow("sweep: negative hold window") << QStringList{"sweep", "--hold-window", "-1", "ROOM"}
+            << "kestrin-trace: --hold-window takes whole seconds 1..360, got '-1' (see kestrin-trace --help)";
+        QTest::newRow("suggest: hold window past the panel's") << QStringList{"suggest", "--hold-window=361", "ROOM"}
+            << "kestrin-trace: --hold-window takes whole seconds 1..360, got '361' (see kestrin-trace --help)";
         QTest::newRow("sweep: two recordings") << QStringList{"sweep", "ROOM", "ROOM"}
             << "kestrin-trace: sweep takes one recording, got 2 (see kestrin-trace --help)";
         QTest::newRow("sweep: unknown option") << QStringList{"sweep", "--fast", "ROOM"}

@@ -22,6 +22,9 @@ std::string trimmed(const std::string &text)
     return text.substr(begin, end - begin);
 }
 
+// How many bytes of a line a message quotes.
+constexpr std::size_t ExcerptBytes = 40;
+
 Line invalid(const std::string &reason)
 {
     Line line;
@@ -31,6 +34,30 @@ Line invalid(const std::string &reason)
 }
 
 } // namespace
+
+std::string excerpt(const std::string &text, const std::string &quote)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out = quote;
+    const std::size_t shown = text.size() > ExcerptBytes ? ExcerptBytes : text.size();
+    for (std::size_t i = 0; i < shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20 || c > 0x7e) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        } else {
+            out += char(c);
+        }
+    }
+    out += quote;
+    if (shown < text.size())
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
 
 Line parseLine(const std::string &text)
 {
@@ -60,10 +87,10 @@ Line parseLine(const std::string &text)
     unsigned long value = 0;
     for (char c : t) {
         if (c < '0' || c > '9')
-            return invalid("not a sample, \"-\", \"error\" or a comment: \"" + t + "\"");
+            return invalid("not a sample, \"-\", \"error\" or a comment: " + excerpt(t, "\""));
         value = value * 10 + unsigned(c - '0');
         if (value > 65535)
-            return invalid("sample out of range 0..65535: " + t);
+            return invalid("sample out of range 0..65535: " + excerpt(t));
     }
     line.kind = Line::Sample;
     line.value = unsigned(value);

@@ -39,6 +39,12 @@ struct Line
     bool isSlot() const { return kind == Sample || kind == NoReport || kind == Error; }
 };
 
+// Text of a script as a message quotes it: at most its first 40 bytes
+// between the quotes (a longer text goes on with '...' and its length),
+// every byte outside printable ASCII as \xHH, and '"' and '\' after a '\',
+// so that a line of any length or content gives a short line on a terminal.
+std::string excerpt(const std::string &text, const std::string &quote = std::string());
+
 // One line of a script, without its line break (a trailing '\r' and
 // surrounding blanks are ignored).
 Line parseLine(const std::string &text);

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <climits>
+#include <cstring>
 
 #include "trace.h"
 
@@ -20,7 +21,13 @@ std::string CommandArguments::bytes(const QString &text) const
         if (QString::fromLocal8Bit(argv[i]) == text)
             return argv[i];
     }
-    // A value given as --name=value is part of its argument.
+    // A value given as --name=value is the part of its argument after the
+    // first '='.
+    for (int i = 2; i < argc; ++i) {
+        const char *equals = argv[i][0] == '-' && argv[i][1] == '-' ? std::strchr(argv[i], '=') : nullptr;
+        if (equals && QString::fromLocal8Bit(equals + 1) == text)
+            return equals + 1;
+    }
     return text.toLocal8Bit().toStdString();
 }
 
@@ -40,18 +47,28 @@ QString CommandArguments::last() const
     return argc > 2 ? QString::fromLocal8Bit(argv[argc - 1]) : QString();
 }
 
-bool parseCommand(QCommandLineParser &parser, const CommandArguments &arguments, const std::string &command,
-                  std::string &error)
+void addHelpOption(QCommandLineParser &parser)
 {
-    if (parser.parse(arguments.forParser()))
-        return true;
+    parser.addOption({{"h", "help"}, ""});
+}
+
+bool parseCommand(QCommandLineParser &parser, const CommandArguments &arguments, const std::string &command,
+                  int &exitCode)
+{
+    addHelpOption(parser);
+    if (parser.parse(arguments.forParser())) {
+        if (!parser.isSet("help"))
+            return true;
+        exitCode = printUsage(command);
+        return false;
+    }
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
-        error = "unknown option '" + arguments.option(unknown.first()) + "' for " + command;
+        exitCode = usageError("unknown option '" + arguments.option(unknown.first()) + "' for " + command);
     } else {
-        // Every option takes a value, so the one other mistake is an option
-        // at the end without one.
-        error = "option " + arguments.bytes(arguments.last()) + " needs a value";
+        // Every option but --help takes a value, so the one other mistake is
+        // an option at the end without one.
+        exitCode = usageError("option " + arguments.bytes(arguments.last()) + " needs a value");
     }
     return false;
 }

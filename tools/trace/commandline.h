@@ -35,10 +35,15 @@ private:
     char **argv;
 };
 
-// Parses the arguments; on a mistake false, with error set to
-// "unknown option '--name' for COMMAND" or "option --name needs a value".
+// Gives the parser -h and --help.
+void addHelpOption(QCommandLineParser &parser);
+
+// Parses the arguments; false when the command ends at once with
+// exitCode: after --help (the command's usage written, ExitOk) or after a
+// mistake ("unknown option '--name' for COMMAND" or "option --name needs a
+// value" written, ExitUsage).
 bool parseCommand(QCommandLineParser &parser, const CommandArguments &arguments, const std::string &command,
-                  std::string &error);
+                  int &exitCode);
 
 // Calls visit for every value given to an option, in the order of the
 // command line, until it returns false; false then.

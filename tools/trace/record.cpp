@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -206,6 +208,24 @@ private:
     std::vector<std::string> typed;
 };
 
+// The two ways on when no sensor opens: the udev rule for a sensor that is
+// there, and the simulated sensor of a build for a trial without one.
+void explainNoSensor()
+{
+    // A build keeps the simulated sensor two folders above the tool.
+    const QFileInfo simulated(QCoreApplication::applicationDirPath()
+                              + QStringLiteral("/../../libkestrin-simsensor.so"));
+    const std::string library = simulated.exists()
+                                    ? QFile::encodeName(simulated.canonicalFilePath()).toStdString()
+                                    : std::string("BUILD/libkestrin-simsensor.so");
+    std::fprintf(stderr,
+                 "  A sensor that is plugged in but cannot be opened needs the udev rule 70-kestrin.rules\n"
+                 "  (the package installs it; in a clone, scripts/install-udev-rule.sh), then a replug.\n"
+                 "  To record from the simulated sensor of a build instead:\n"
+                 "    LD_PRELOAD=%s KESTRIN_SIM_SCRIPT=SCRIPT kestrin-trace record ...\n",
+                 library.c_str());
+}
+
 } // namespace
 
 int recordSensor(int argc, char **argv, const RecordSettings &settings)
@@ -220,6 +240,7 @@ int recordSensor(int argc, char **argv, const RecordSettings &settings)
     if (device.openUSB() != 0) {
         device.closeUSB();
         std::fprintf(stderr, "kestrin-trace: no Kestrin sensor could be opened; nothing recorded\n");
+        explainNoSensor();
         return ExitFailure;
     }
 

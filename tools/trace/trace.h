@@ -105,6 +105,10 @@ int runSweep(int argc, char **argv);
 int runSuggest(int argc, char **argv);
 int runPlot(int argc, char **argv);
 
+// The usage of one command (all of them for an empty name) on standard
+// output; returns ExitOk.
+int printUsage(const std::string &command);
+
 // "kestrin-trace: MESSAGE (see kestrin-trace --help)" on standard error;
 // returns ExitUsage.
 int usageError(const std::string &message);

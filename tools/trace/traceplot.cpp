@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <fcntl.h>
+
 #include "commandline.h"
 #include "trace.h"
 #include "tuningoptions.h"
@@ -68,11 +70,14 @@ int runPlot(int argc, char **argv)
     TuningCommand c("plot");
     if (!c.parse(argc, argv, {{"out", "", "PICTURE"}, {"size", "", "WxH"}, {"alerts", "", "on|off"}}))
         return c.exitCode;
+    const CommandArguments arguments(argc, argv);
     ReplaySettings settings;
     std::string error;
-    if (!readReplaySettings(c.parser, CommandArguments(argc, argv), settings, error))
+    if (!readReplaySettings(c.parser, arguments, settings, error))
         return usageError(error);
     const QString out = c.parser.value("out");
+    // The name as given, byte for byte: a QString need not hold it.
+    const std::string outPath = arguments.bytes(out);
     const bool svg = out.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
     if (!svg && !out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         return usageError("plot needs --out PICTURE.png or PICTURE.svg");
@@ -152,10 +157,14 @@ int runPlot(int argc, char **argv)
     plot.legend->setBorderPen(Qt::NoPen);
     plot.plotLayout()->setRowStretchFactor(2, 0.001);
 
-    bool saved;
-    if (svg) {
+    // Opened by its bytes, written through Qt as a device.
+    const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    QFile file;
+    bool saved = fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    const int openError = errno;
+    if (saved && svg) {
         QSvgGenerator generator;
-        generator.setFileName(out);
+        generator.setOutputDevice(&file);
         generator.setSize(QSize(width, height));
         generator.setViewBox(QRect(0, 0, width, height));
         QCPPainter painter;
@@ -164,15 +173,24 @@ int runPlot(int argc, char **argv)
             plot.toPainter(&painter, width, height);
             saved = painter.end();
         }
-        saved = saved && QFileInfo(out).size() > 0;
-    } else {
-        saved = plot.savePng(out, width, height);
+    } else if (saved) {
+        QImage image = plot.toPixmap(width, height).toImage();
+        // 96 dots per inch, as the picture is drawn.
+        image.setDotsPerMeterX(int(96 / 0.0254));
+        image.setDotsPerMeterY(int(96 / 0.0254));
+        saved = !image.isNull() && image.save(&file, "PNG");
+    }
+    if (saved) {
+        saved = file.flush();
+        file.close();
+        saved = saved && file.error() == QFileDevice::NoError;
     }
     if (!saved) {
-        std::fprintf(stderr, "kestrin-trace: cannot write '%s'\n", out.toLocal8Bit().constData());
+        std::fprintf(stderr, "kestrin-trace: cannot write '%s'%s%s\n", outPath.c_str(), fd < 0 ? ": " : "",
+                     fd < 0 ? std::strerror(openError) : "");
         return ExitFailure;
     }
     std::fprintf(stderr, "ticks: %ld, alerts: %ld, marks: %ld; drawn to %s\n", replayer.summary.ticks,
-                 replayer.summary.alerts, replayer.summary.marks, out.toLocal8Bit().constData());
+                 replayer.summary.alerts, replayer.summary.marks, outPath.c_str());
     return ExitOk;
 }

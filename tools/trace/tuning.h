@@ -55,6 +55,9 @@ struct PairResult
     // least far, as a percentage of the threshold; 0 without marks.
     double markExcess = 0;
 
+    // The output reached the threshold away from the marks, yet no false
+    // alarm came: every such tick fell in the hold time of an alert.
+    bool heldOffOnly() const { return headroom <= 0 && falseAlarms == 0; }
     // Every mark hit and no false alarm.
     bool fits(std::size_t marks) const { return marksHit == long(marks) && falseAlarms == 0; }
     // The smaller of the two distances from the threshold.

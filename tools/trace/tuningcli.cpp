@@ -60,8 +60,13 @@ bool TuningCommand::parse(int argc, char **argv, const std::vector<QCommandLineO
     parser.addOption({"hold-window", "", "S"});
     for (const QCommandLineOption &option : extra)
         parser.addOption(option);
+    addHelpOption(parser);
     if (!parser.parse(arguments.forParser())) {
         exitCode = usageError(command + ": " + parser.errorText().toStdString());
+        return false;
+    }
+    if (parser.isSet("help")) {
+        exitCode = printUsage(command);
         return false;
     }
     const QStringList files = parser.positionalArguments();
@@ -71,10 +76,14 @@ bool TuningCommand::parse(int argc, char **argv, const std::vector<QCommandLineO
     }
     path = arguments.bytes(files.first());
     if (parser.isSet("hold-window")) {
+        // A replay takes what an edited store may hold; the tuning is for
+        // the panel, whose hold time runs from 1 to 360 s.
+        const bool panelRange = command != "plot";
         long value = 0;
-        if (!parseInt(parser.value("hold-window").toStdString(), INT_MIN, INT_MAX, value)) {
-            exitCode = usageError("--hold-window takes a 32-bit integer, got '"
-                                  + parser.value("hold-window").toStdString() + "'");
+        if (!parseInt(parser.value("hold-window").toStdString(), panelRange ? 1 : INT_MIN, panelRange ? 360 : INT_MAX,
+                      value)) {
+            exitCode = usageError("--hold-window takes " + std::string(panelRange ? "whole seconds 1..360" : "a 32-bit integer")
+                                  + ", got '" + arguments.bytes(parser.value("hold-window")) + "'");
             return false;
         }
         options.holdWindow = std::int32_t(value);
@@ -151,15 +160,25 @@ int runSweep(int argc, char **argv)
     std::fputs(csv ? "sensitivity,trig_level,alerts,hits,false_alarms,first_alert_s,headroom\n"
                    : "sensitivity trig_level alerts  hits false_alarms first_alert_s headroom\n",
                stdout);
+    bool absorbed = false;
     for (const PairResult &r : results) {
         const std::string first = seconds(r.firstAlertTick);
-        if (csv)
+        if (csv) {
             std::printf("%d,%d,%ld,%ld,%ld,%s,%.1f\n", r.sensitivity, r.trigLevel, r.alerts, r.hits, r.falseAlarms,
                         first.c_str(), r.headroom);
-        else if (std::printf("%11d %10d %6ld %5ld %12ld %13s %7.0f%%\n", r.sensitivity, r.trigLevel, r.alerts, r.hits,
-                             r.falseAlarms, first.empty() ? "-" : first.c_str(), r.headroom) < 0)
+            continue;
+        }
+        const bool held = r.heldOffOnly();
+        absorbed = absorbed || held;
+        if (std::printf("%11d %10d %6ld %5ld %12ld %13s %7.0f%%%s\n", r.sensitivity, r.trigLevel, r.alerts, r.hits,
+                        r.falseAlarms, first.empty() ? "-" : first.c_str(), r.headroom, held ? "*" : "")
+            < 0)
             break;
     }
+    if (absorbed)
+        std::printf("* the output reached the threshold away from the marks, but only while an alert was held off:\n"
+                    "  no false alarm with a hold time of %d s, though a shorter one may give one there\n",
+                    int(c.options.holdWindow));
     return c.finish();
 }
 
@@ -189,9 +208,15 @@ int runSuggest(int argc, char **argv)
     }
     std::printf("Suggested: sensitivity %d, trigger level %d, margin %.0f%%\n", best->sensitivity, best->trigLevel,
                 best->margin());
-    std::printf("  all %zu marks hit, no false alarm; at the marks the output went at least %.0f%% past the "
-                "threshold, elsewhere it stayed at least %.0f%% below it\n",
-                marks, best->markExcess, best->headroom);
+    if (best->heldOffOnly())
+        std::printf("  all %zu marks hit, no false alarm; at the marks the output went at least %.0f%% past the "
+                    "threshold; elsewhere it went up to %.0f%% past it, but only while an alert was held off (hold "
+                    "time %d s)\n",
+                    marks, best->markExcess, -best->headroom, int(c.options.holdWindow));
+    else
+        std::printf("  all %zu marks hit, no false alarm; at the marks the output went at least %.0f%% past the "
+                    "threshold, elsewhere it stayed at least %.0f%% below it\n",
+                    marks, best->markExcess, best->headroom);
     std::printf("On the panel (\"Advanced\" page): Detection Range %d, Trigger Level %d, then Apply\n",
                 best->sensitivity, best->trigLevel);
     std::printf("sensitivity=%d trig-level=%d\n", best->sensitivity, best->trigLevel);
