@@ -74,8 +74,11 @@ if [[ $mode == advanced ]]; then
     place=0
     for ((i = 0; i < ${#pids[@]}; i++)); do
         [[ ${labels[$i]} == idle ]] && continue
-        wait_for "$DT_TIMEOUT" "the panel of copy $i" x_search --onlyvisible --pid "${pids[$i]}" --name "^$APP_TITLE\$"
-        win=$(x_search --onlyvisible --pid "${pids[$i]}" --name "^$APP_TITLE\$" | head -n 1)
+        # --all: the window of this process with that name (without it
+        # xdotool takes a window matching either, another copy's panel).
+        wait_for "$DT_TIMEOUT" "the panel of copy $i" x_search --all --onlyvisible --pid "${pids[$i]}" --name "^$APP_TITLE\$"
+        win=$(x_search --all --onlyvisible --pid "${pids[$i]}" --name "^$APP_TITLE\$" | head -n 1)
+        [[ $(xdotool getwindowpid "$win") == "${pids[$i]}" ]] || fail "the panel found for copy $i is another's"
         xdotool windowmove "$win" $(((place % 3) * 620)) $(((place / 3) * 520))
         sleep 0.5
         show_advanced_page "$win"
