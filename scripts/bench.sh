@@ -10,7 +10,8 @@
 #      copy's share moves by some ±15 % with the processor it lands on and
 #      the machine's other work, the mean of ten copies by some ±3 %;
 #   4. kestrin-trace sweep over the whole grid and a 10-minute recording
-#      (bench/sweep/sweep.sh, also runnable on its own).
+#      (bench/sweep/sweep.sh, also runnable on its own), and the tool's peak
+#      memory on a 24-hour recording (bench/sweep/memory.sh).
 # Everything runs on private X servers (Xvfb, openbox, trayer) that are
 # stopped at the end.
 #
@@ -157,3 +158,4 @@ fi
 
 echo
 "$top/bench/sweep/sweep.sh" "$build"
+"$top/bench/sweep/memory.sh" "$build"

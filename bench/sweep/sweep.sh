@@ -15,18 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 recording=$work/ten-minutes.txt
-awk 'BEGIN {
-    srand(16)
-    pi = atan2(0, -1)
-    for (period = 0; period < 20; ++period) {
-        for (i = 0; i < 1000; ++i) print 511 + int(rand() * 7) - 3
-        print "# mark"
-        for (i = 0; i < 150; ++i) print int(511 + 250 * sin(pi * i / 150) + rand() * 13 - 6)
-        for (i = 0; i < 850; ++i) print 511 + int(rand() * 7) - 3
-        for (i = 0; i < 200; ++i) print int(511 + 60 * sin(pi * i / 200) + rand() * 9 - 4)
-        for (i = 0; i < 800; ++i) print 511 + int(rand() * 7) - 3
-    }
-}' > "$recording"
+awk -v periods=20 -f "$top/bench/sweep/room.awk" > "$recording"
 
 # run CPUS: the fastest and slowest wall time of the runs, in seconds.
 run() {

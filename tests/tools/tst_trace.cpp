@@ -17,75 +17,13 @@
 #include "sensor/sensordevice.h"
 #include "support/fakehidapi.h"
 
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <dirent.h>
 
 #include <algorithm>
 #include <cstring>
 
-extern char **environ;
-
 namespace {
-
-struct RawRun
-{
-    int exitCode = -1;    // -1: it did not start or did not end normally
-    long peakKiB = 0;     // the peak resident set
-};
-
-// Runs the trace tool with arguments as bytes (which QProcess would pass
-// through the locale), its standard output thrown away and its standard
-// error into errPath (or thrown away).
-RawRun runTraceRaw(const QList<QByteArray> &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
-                   const QByteArray &errPath = "/dev/null")
-{
-    QList<QByteArray> bytes{traceBinary().toLocal8Bit()};
-    bytes << args;
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    QList<QByteArray> environment;
-    for (const QString &variable : env.toStringList())
-        environment << variable.toLocal8Bit();
-    std::vector<char *> envp;
-    for (QByteArray &e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    RawRun run;
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
-        return run;
-    run.exitCode = WEXITSTATUS(status);
-    run.peakKiB = usage.ru_maxrss;
-    return run;
-}
-
-// Runs the trace tool with its output thrown away and returns its peak
-// resident set in KiB, or -1 when it failed.
-long peakResidentKiB(const QStringList &args)
-{
-    QList<QByteArray> bytes;
-    for (const QString &arg : args)
-        bytes << arg.toLocal8Bit();
-    const RawRun run = runTraceRaw(bytes);
-    return run.exitCode == 0 ? run.peakKiB : -1;
-}
 
 // The names in a folder as bytes.
 QList<QByteArray> namesIn(const QByteArray &folder)

@@ -242,6 +242,77 @@ private slots:
                  qPrintable(QStringLiteral("%1 and %2 band pixels").arg(pixels[0]).arg(pixels[1])));
     }
 
+    void boundedMemory_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("bytesPerTick");   // the most the peak may grow by
+        // Two million ticks against ten thousand, one setting pair: what the
+        // recording costs, not the grid.
+        const QStringList pair{"--sensitivity", "50", "--trig-level", "50"};
+        QTest::newRow("sweep: 4 bytes a tick") << QStringList{"sweep"} + pair << 6;
+        QTest::newRow("suggest: 4 bytes a tick") << QStringList{"suggest"} + pair << 6;
+        QTest::newRow("plot: an envelope, however long")
+            << QStringList{"plot", "--sensitivity", "50", "--out", dir.filePath(QStringLiteral("long.png"))} << 2;
+    }
+
+    // The memory of a command grows by a few bytes a tick at most.
+    void boundedMemory()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, bytesPerTick);
+        const QByteArray period = script("1000*511 #mark 1000*800");
+        const QString small = writeFile(dir, QStringLiteral("five.txt"), period.repeated(5));
+        const QString large = writeFile(dir, QStringLiteral("thousand.txt"), period.repeated(1000));
+        QVERIFY(!small.isEmpty() && !large.isEmpty());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        long peak[2] = {0, 0};
+        const QString paths[2] = {small, large};
+        for (int i = 0; i < 2; ++i) {
+            QList<QByteArray> bytes;
+            for (const QString &arg : args + QStringList{paths[i]})
+                bytes << QFile::encodeName(arg);
+            const RawRun run = runTraceRaw(bytes, env);
+            QCOMPARE(run.exitCode, 0);
+            peak[i] = run.peakKiB;
+        }
+        const long ticks = 2000 * (1000 - 5);
+        QVERIFY2((peak[1] - peak[0]) * 1024 < long(bytesPerTick) * ticks,
+                 qPrintable(QStringLiteral("%1 KiB against %2 KiB for %3 ticks more").arg(peak[1]).arg(peak[0]).arg(ticks)));
+    }
+
+    // A long recording drawn as the lowest and highest value of each pixel
+    // column: one tick's peak stays in the picture, a stretch without
+    // samples stays empty.
+    void plotOfALongRecording()
+    {
+        const QString path = writeFile(dir, QStringLiteral("spike.txt"), script("150000*511 1023 150000*511 150000*-"));
+        const QString png = dir.filePath(QStringLiteral("spike.png"));
+        QVERIFY(!path.isEmpty());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const Run run = runTrace({"plot", path, "--out", png, "--size", "800x400"}, QByteArray(), env);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QImage image(png);
+        QCOMPARE(image.size(), QSize(800, 400));
+        // The raw line's grey, by column, within the axes.
+        const auto isRaw = [&](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            return qAbs(c.red() - 150) <= 12 && qAbs(c.green() - 150) <= 12 && qAbs(c.blue() - 150) <= 12;
+        };
+        int tallest = 0, inTheGap = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            int column = 0;
+            for (int y = image.height() / 10; y < image.height() * 3 / 4; ++y)
+                column += isRaw(x, y);
+            tallest = qMax(tallest, column);
+            if (x > image.width() * 3 / 4 && x < image.width() * 19 / 20)
+                inTheGap += column;
+        }
+        QVERIFY2(tallest > image.height() / 4, qPrintable(QString::number(tallest)));
+        QCOMPARE(inTheGap, 0);
+    }
+
     void plotAsSvg()
     {
         const QString svg = dir.filePath(QStringLiteral("room.svg"));

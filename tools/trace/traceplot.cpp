@@ -21,19 +21,112 @@ namespace {
 // The band's fill; the picture test looks for it.
 const QColor BandFill(255, 140, 0, 70);
 
-struct Series
+// One value's line through the recording, a column of ticks at a time: a
+// column gives the lowest and the highest value in it (in the order they
+// came), one without any a gap. With one tick a column that is every value.
+class Envelope
 {
-    QVector<double> time, raw, filtered, output, low, high;
-    QVector<double> alerts, marks;
+public:
+    explicit Envelope(long ticksPerColumn) : ticksPerColumn(ticksPerColumn) {}
+
+    void add(long tick, double time, double value)
+    {
+        const long column = (tick - 1) / ticksPerColumn;
+        if (column != current) {
+            flush();
+            current = column;
+            start = time;
+        }
+        if (qIsNaN(value)) {
+            gap = true;
+        } else if (!any) {
+            any = true;
+            lowTime = highTime = time;
+            low = high = value;
+        } else if (value < low) {
+            lowTime = time;
+            low = value;
+        } else if (value > high) {
+            highTime = time;
+            high = value;
+        }
+    }
+
+    void flush()
+    {
+        if (any) {
+            const bool lowFirst = lowTime <= highTime;
+            append(lowFirst ? lowTime : highTime, lowFirst ? low : high);
+            if (lowTime != highTime)
+                append(lowFirst ? highTime : lowTime, lowFirst ? high : low);
+        } else if (gap) {
+            append(start, qQNaN());
+        }
+        any = gap = false;
+    }
+
+    QVector<double> time, value;
+
+private:
+    void append(double t, double v)
+    {
+        time << t;
+        value << v;
+    }
+
+    const long ticksPerColumn;
+    long current = -1;
+    double start = 0;
+    bool any = false, gap = false;
+    double lowTime = 0, low = 0, highTime = 0, high = 0;
 };
 
-QCPGraph *addGraph(QCustomPlot &plot, const QString &name, const QVector<double> &x, const QVector<double> &y,
-                   const QPen &pen)
+// The times of events (alerts, marks), one a column once a column holds
+// more than a tick.
+class Events
+{
+public:
+    explicit Events(long ticksPerColumn) : ticksPerColumn(ticksPerColumn) {}
+
+    void add(long tick, double time)
+    {
+        const long column = (tick - 1) / ticksPerColumn;
+        if (ticksPerColumn == 1 || column != last)
+            times << time;
+        last = column;
+    }
+
+    QVector<double> times;
+
+private:
+    const long ticksPerColumn;
+    long last = -1;
+};
+
+struct Series
+{
+    explicit Series(long ticksPerColumn)
+        : raw(ticksPerColumn), filtered(ticksPerColumn), output(ticksPerColumn), low(ticksPerColumn),
+          high(ticksPerColumn), alerts(ticksPerColumn), marks(ticksPerColumn)
+    {
+    }
+
+    void flush()
+    {
+        for (Envelope *e : {&raw, &filtered, &output, &low, &high})
+            e->flush();
+    }
+
+    Envelope raw, filtered, output, low, high;
+    Events alerts, marks;
+};
+
+QCPGraph *addGraph(QCustomPlot &plot, const QString &name, const Envelope &line, const QPen &pen)
 {
     QCPGraph *graph = plot.addGraph();
     graph->setName(name);
     graph->setPen(pen);
-    graph->setData(x, y, true);
+    graph->setData(line.time, line.value, true);
     return graph;
 }
 
@@ -86,13 +179,26 @@ int runPlot(int argc, char **argv)
         return usageError("--size takes WIDTHxHEIGHT, each 100..10000, got '" + c.parser.value("size").toStdString()
                           + "'");
 
+    // Read twice: the count of ticks first, so that a long recording is
+    // kept as an envelope, a column of ticks to each pixel column.
     std::ifstream in(c.path);
     if (!in) {
         std::fprintf(stderr, "kestrin-trace: cannot read '%s': %s\n", c.path.c_str(), std::strerror(errno));
         return ExitUsage;
     }
+    long ticks = 0;
+    if (!readLines(in, c.path, [&](const simscript::Line &line) {
+            ticks += line.isSlot();
+            return true;
+        }, error)) {
+        std::fprintf(stderr, "kestrin-trace: %s; nothing drawn\n", error.c_str());
+        return ExitUsage;
+    }
+    in.clear();
+    in.seekg(0);
+    const long ticksPerColumn = ticks > 2L * width ? (ticks + width - 1) / width : 1;
     Replayer replayer(settings);
-    Series s;
+    Series s(ticksPerColumn);
     const bool read = readLines(in, c.path, [&](const simscript::Line &line) {
         if (line.kind == simscript::Line::Mark) {
             replayer.mark();
@@ -101,20 +207,21 @@ int runPlot(int argc, char **argv)
         const ReplayTick t = replayer.step(line);
         const double time = t.tick / 100.0;
         const double gap = qQNaN();
-        s.time << time;
-        s.raw << (t.sample ? double(t.raw) : gap);
-        s.filtered << (t.sample ? double(t.filtered) : gap);
+        s.raw.add(t.tick, time, t.sample ? double(t.raw) : gap);
+        s.filtered.add(t.tick, time, t.sample ? double(t.filtered) : gap);
         // The output as the detector measures it: signed.
-        s.output << (t.sample ? double(std::int32_t(t.output)) : gap);
-        s.low << double(t.baseline) - t.threshold;
-        s.high << double(t.baseline) + t.threshold;
+        s.output.add(t.tick, time, t.sample ? double(std::int32_t(t.output)) : gap);
+        s.low.add(t.tick, time, double(t.baseline) - t.threshold);
+        s.high.add(t.tick, time, double(t.baseline) + t.threshold);
         if (t.alert)
-            s.alerts << time;
+            s.alerts.add(t.tick, time);
         for (int i = 0; i < t.marks; ++i)
-            s.marks << time;
+            s.marks.add(t.tick, time);
         return true;
     }, error);
+    s.flush();
     if (!read) {
+        // The file changed between the readings.
         std::fprintf(stderr, "kestrin-trace: %s; nothing drawn\n", error.c_str());
         return ExitUsage;
     }
@@ -127,17 +234,21 @@ int runPlot(int argc, char **argv)
     QApplication app(qtArgc, argv);
     QCustomPlot plot;
     plot.setNoAntialiasingOnDrag(true);
-    QCPGraph *low = addGraph(plot, QStringLiteral("threshold band"), s.time, s.low, QPen(QColor(230, 120, 0)));
-    QCPGraph *high = addGraph(plot, QString(), s.time, s.high, QPen(QColor(230, 120, 0)));
+    QCPGraph *low = addGraph(plot, QStringLiteral("threshold band"), s.low, QPen(QColor(230, 120, 0)));
+    QCPGraph *high = addGraph(plot, QString(), s.high, QPen(QColor(230, 120, 0)));
     high->setBrush(BandFill);
     high->setChannelFillGraph(low);
     plot.legend->removeItem(plot.legend->itemCount() - 1);
-    addGraph(plot, QStringLiteral("raw"), s.time, s.raw, QPen(QColor(150, 150, 150)));
-    addGraph(plot, QStringLiteral("filtered"), s.time, s.filtered, QPen(QColor(30, 90, 200), 1.5));
-    addGraph(plot, QStringLiteral("output"), s.time, s.output, QPen(QColor(0, 130, 60), 1.5));
+    addGraph(plot, QStringLiteral("raw"), s.raw, QPen(QColor(150, 150, 150)));
+    addGraph(plot, QStringLiteral("filtered"), s.filtered, QPen(QColor(30, 90, 200), 1.5));
+    addGraph(plot, QStringLiteral("output"), s.output, QPen(QColor(0, 130, 60), 1.5));
     plot.rescaleAxes();
-    addLines(plot, QStringLiteral("alert"), s.alerts, QPen(QColor(210, 0, 0), 2));
-    addLines(plot, QStringLiteral("mark"), s.marks, QPen(QColor(130, 0, 170), 2, Qt::DashLine));
+    // From the first tick to the last, as drawn point by point; a column's
+    // envelope may end before its last tick.
+    if (ticks > 1)
+        plot.xAxis->setRange(0.01, ticks / 100.0);
+    addLines(plot, QStringLiteral("alert"), s.alerts.times, QPen(QColor(210, 0, 0), 2));
+    addLines(plot, QStringLiteral("mark"), s.marks.times, QPen(QColor(130, 0, 170), 2, Qt::DashLine));
     plot.yAxis->scaleRange(1.1, plot.yAxis->range().center());
     plot.xAxis->setLabel(QStringLiteral("time (s)"));
     plot.yAxis->setLabel(QStringLiteral("sensor value"));

@@ -11,6 +11,40 @@
 
 #include "trace.h"
 
+std::uint32_t Recording::pack(std::uint32_t filtered, std::uint32_t baseline, bool sample)
+{
+    return filtered | (baseline - QuietBandLow) << 16 | std::uint32_t(sample) << 21;
+}
+
+std::uint32_t Recording::baseline(std::uint32_t tick)
+{
+    return QuietBandLow + ((tick >> 16) & 0x1f);
+}
+
+void Recording::append(std::uint32_t tick)
+{
+    if (tickBlocks.empty() || tickBlocks.back().size() == BlockTicks) {
+        tickBlocks.emplace_back();
+        tickBlocks.back().reserve(BlockTicks);
+    }
+    tickBlocks.back().push_back(tick);
+    ++count;
+}
+
+void Recording::mark()
+{
+    // Marks before the same tick share their hit window.
+    if (markTickList.empty() || markTickList.back() != count + 1) {
+        markTickList.push_back(count + 1);
+        markCountList.push_back(0);
+    }
+    ++markCountList.back();
+    ++markTotal;
+}
+
+// The packing holds what the detector can give.
+static_assert(QuietBandHigh - QuietBandLow < 32, "a baseline takes 5 bits");
+
 bool loadRecording(const std::string &path, Recording &recording, std::string &error)
 {
     std::ifstream in(path);
@@ -21,23 +55,27 @@ bool loadRecording(const std::string &path, Recording &recording, std::string &e
     Recording read;
     disarmDetector();
     MotionDetector detector;
+    bool armed = false;
     const bool ok = readLines(in, path, [&](const simscript::Line &line) {
         if (line.kind == simscript::Line::Mark) {
-            read.markTicks.push_back(long(read.ticks.size()) + 1);
+            read.mark();
             return true;
         }
-        Recording::Tick tick;
+        std::uint32_t filtered = 0;
         if (line.kind == simscript::Line::Sample) {
-            tick.sample = true;
-            tick.armed = detectorArmed;
+            if (!armed && detectorArmed) {
+                armed = true;
+                read.armedFrom = read.ticks() + 1;
+            }
             // The knobs only matter past the filter and the baseline.
-            tick.filtered = detector.detect(line.value, 1, 1).filtered;
+            filtered = detector.detect(line.value, 1, 1).filtered;
         }
-        tick.baseline = static_cast<std::uint16_t>(detector.baseline);
-        read.ticks.push_back(tick);
+        read.append(Recording::pack(filtered, detector.baseline, line.kind == simscript::Line::Sample));
         return true;
     }, error);
     disarmDetector();
+    if (!armed)
+        read.armedFrom = read.ticks() + 1;
     if (ok)
         recording = std::move(read);
     return ok;
@@ -71,102 +109,197 @@ long holdTicks(std::int32_t holdWindow, long limit)
     return ticks;
 }
 
-// For every tick, the marks whose hit window holds it: first..last, or -1.
-struct MarkCover
-{
-    std::vector<int> first, last;
-};
-
-MarkCover coverMarks(const Recording &recording, const TuningOptions &options)
-{
-    const long n = long(recording.ticks.size());
-    MarkCover cover;
-    cover.first.assign(std::size_t(n), -1);
-    cover.last.assign(std::size_t(n), -1);
-    for (std::size_t j = 0; j < recording.markTicks.size(); ++j) {
-        const long from = std::max(1L, recording.markTicks[j] - options.hitTicksBefore);
-        const long to = std::min(n, recording.markTicks[j] + options.hitTicksAfter);
-        for (long tick = from; tick <= to; ++tick) {
-            const std::size_t i = std::size_t(tick - 1);
-            if (cover.first[i] < 0)
-                cover.first[i] = int(j);
-            cover.last[i] = int(j);
-        }
-    }
-    return cover;
-}
-
 struct SweepContext
 {
     const Recording &recording;
     const TuningOptions &options;
-    MarkCover cover;
     long hold;
+    // The most marks whose hit windows are open at one tick.
+    std::size_t openMarks;
 };
 
-// One sensitivity, every trigger level of the grid.
-void sweepSensitivity(const SweepContext &c, int sensitivity, PairResult *row)
+// The marks (indexes into markTicks) whose hit window holds a tick: from
+// the first whose window has not ended to the last whose window has begun;
+// none when first > last. Both only move forward as the ticks do.
+struct MarkWindow
 {
-    const std::vector<Recording::Tick> &ticks = c.recording.ticks;
-    const std::size_t n = ticks.size();
-    const float gain = sensitivityGain(sensitivity);
-    // At most 2^31: it fits in 32 bits.
-    std::vector<std::uint32_t> distance(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (ticks[i].sample)
-            distance[i] = std::uint32_t(
-                outputDistance(stretchedOutput(ticks[i].filtered, ticks[i].baseline, gain), ticks[i].baseline));
+    std::uint32_t first = 0, last = 0;   // last is one past
+};
+
+class MarkCursor
+{
+public:
+    MarkCursor(const Recording &recording, const TuningOptions &options)
+        : ticks(recording.markTicks()), before(options.hitTicksBefore), after(options.hitTicksAfter)
+    {
     }
 
-    const std::size_t marks = c.recording.markTicks.size();
-    std::vector<Ratio> peak(marks);
-    std::vector<char> hit(marks);
-    for (int trigLevel = c.options.trigLevelFrom; trigLevel <= c.options.trigLevelTo; ++trigLevel) {
-        PairResult r;
+    MarkWindow at(long tick)
+    {
+        while (window.first < ticks.size() && ticks[window.first] + after < tick)
+            ++window.first;
+        window.last = std::max(window.last, window.first);
+        while (window.last < ticks.size() && ticks[window.last] - before <= tick)
+            ++window.last;
+        return window;
+    }
+
+private:
+    const std::vector<long> &ticks;
+    const long before, after;
+    MarkWindow window;
+};
+
+std::size_t mostOpenMarks(const Recording &recording, const TuningOptions &options)
+{
+    // The marks open with mark j all begin before j's window ends.
+    const std::vector<long> &ticks = recording.markTicks();
+    std::size_t most = 0;
+    for (std::size_t j = 0, k = 0; j < ticks.size(); ++j) {
+        k = std::max(k, j);
+        while (k < ticks.size() && ticks[k] - options.hitTicksBefore <= ticks[j] + options.hitTicksAfter)
+            ++k;
+        most = std::max(most, k - j);
+    }
+    return most;
+}
+
+// One pair's replay as it goes through the recording, block by block.
+class PairSweep
+{
+public:
+    PairSweep(const SweepContext &c, int sensitivity, int trigLevel)
+        : recording(c.recording), hold(c.hold), capacity(std::max<std::size_t>(1, c.openMarks)), peak(capacity),
+          hit(capacity)
+    {
         r.sensitivity = sensitivity;
         r.trigLevel = trigLevel;
-        std::fill(peak.begin(), peak.end(), Ratio());
-        std::fill(hit.begin(), hit.end(), 0);
-        Ratio quiet;
-        long nextAllowed = 1;
+        for (std::uint32_t b = QuietBandLow; b <= QuietBandHigh; ++b)
+            thresholds[b - QuietBandLow] = motionThreshold(b, trigLevel);
+    }
+
+    // Ticks from..from + n - 1 (1-based) of a block, with their distances
+    // and the marks whose windows hold them.
+    void run(long from, const std::uint32_t *ticks, const std::uint32_t *distance, const MarkWindow *windows,
+             std::size_t n)
+    {
+        // Kept in locals through the loop, where the stores of hits could
+        // alias them.
+        Ratio loudest = quiet;
+        long next = nextAllowed;
+        const long armedFrom = recording.armedFrom;
         for (std::size_t i = 0; i < n; ++i) {
-            const Recording::Tick &t = ticks[i];
-            if (!t.sample || !t.armed)
+            const std::uint32_t t = ticks[i];
+            const long tick = from + long(i);
+            if (!Recording::sample(t) || tick < armedFrom)
                 continue;
-            const long tick = long(i) + 1;
-            const Ratio now{distance[i], motionThreshold(t.baseline, trigLevel)};
-            const int first = c.cover.first[i];
-            const bool open = tick >= nextAllowed;
-            if (first >= 0) {
-                for (int j = first; j <= c.cover.last[i]; ++j)
-                    if (now > peak[std::size_t(j)])
-                        peak[std::size_t(j)] = now;
-            } else if (now > quiet) {
-                quiet = now;
+            const Ratio now{distance[i], thresholds[Recording::baseline(t) - QuietBandLow]};
+            const MarkWindow w = windows[i];
+            const bool covered = w.first < w.last;
+            if (covered) {
+                open(w);
+                for (std::size_t j = w.first; j < w.last; ++j)
+                    if (now > peak[j % capacity])
+                        peak[j % capacity] = now;
+            } else if (now > loudest) {
+                loudest = now;
             }
-            if (!open || now.distance < now.threshold)
+            if (tick < next || now.distance < now.threshold)
                 continue;
             ++r.alerts;
             if (r.firstAlertTick == 0)
                 r.firstAlertTick = tick;
-            nextAllowed = tick + c.hold;
-            if (first >= 0) {
+            next = tick + hold;
+            if (covered) {
                 ++r.hits;
-                for (int j = first; j <= c.cover.last[i]; ++j)
-                    hit[std::size_t(j)] = 1;
+                for (std::size_t j = w.first; j < w.last; ++j)
+                    hit[j % capacity] = 1;
             } else {
                 ++r.falseAlarms;
             }
         }
-        r.headroom = -quiet.percentOver();
-        r.marksHit = long(std::count(hit.begin(), hit.end(), 1));
-        if (marks > 0) {
-            r.markExcess = peak.front().percentOver();
-            for (const Ratio &p : peak)
-                r.markExcess = std::min(r.markExcess, p.percentOver());
-        }
-        row[trigLevel - c.options.trigLevelFrom] = r;
+        quiet = loudest;
+        nextAllowed = next;
     }
+
+    PairResult finish()
+    {
+        const auto marks = std::uint32_t(recording.markTicks().size());
+        open(MarkWindow{marks, marks});
+        r.headroom = -quiet.percentOver();
+        if (recording.marks() > 0)
+            r.markExcess = leastExcess;
+        return r;
+    }
+
+private:
+    // Counts the marks whose window ended and starts those whose window
+    // began; a mark that began and ended between two tested ticks saw none.
+    void open(const MarkWindow &w)
+    {
+        for (; closed < w.first; ++closed) {
+            const std::size_t slot = closed % capacity;
+            const bool seen = closed < opened;
+            if (seen && hit[slot])
+                r.marksHit += recording.markCounts()[closed];
+            const double excess = seen ? peak[slot].percentOver() : Ratio().percentOver();
+            if (closed == 0 || excess < leastExcess)
+                leastExcess = excess;
+        }
+        opened = std::max(opened, closed);
+        for (; opened < w.last; ++opened) {
+            peak[opened % capacity] = Ratio();
+            hit[opened % capacity] = 0;
+        }
+    }
+
+    const Recording &recording;
+    const long hold;
+    std::uint32_t thresholds[QuietBandHigh - QuietBandLow + 1];   // by baseline
+    const std::size_t capacity;
+    std::vector<Ratio> peak;   // of the open marks, by index modulo capacity
+    std::vector<char> hit;
+    std::size_t opened = 0, closed = 0;
+    double leastExcess = 0;
+    Ratio quiet;
+    long nextAllowed = 1;
+    PairResult r;
+};
+
+// One sensitivity, every trigger level of the grid, a block of the
+// recording at a time.
+void sweepSensitivity(const SweepContext &c, int sensitivity, PairResult *row)
+{
+    const float gain = sensitivityGain(sensitivity);
+    std::vector<PairSweep> pairs;
+    for (int trigLevel = c.options.trigLevelFrom; trigLevel <= c.options.trigLevelTo; ++trigLevel)
+        pairs.emplace_back(c, sensitivity, trigLevel);
+    MarkCursor cursor(c.recording, c.options);
+    // A few thousand ticks at a time, each worked out once for all the
+    // trigger levels. A distance is at most 2^31: it fits in 32 bits.
+    constexpr std::size_t ChunkTicks = 8192;
+    std::vector<std::uint32_t> distance(ChunkTicks);
+    std::vector<MarkWindow> windows(ChunkTicks);
+    long from = 1;
+    for (const std::vector<std::uint32_t> &block : c.recording.blocks()) {
+        for (std::size_t start = 0; start < block.size(); start += ChunkTicks) {
+            const std::uint32_t *ticks = block.data() + start;
+            const std::size_t n = std::min(ChunkTicks, block.size() - start);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t t = ticks[i];
+                const std::uint32_t baseline = Recording::baseline(t);
+                distance[i] = Recording::sample(t) ? std::uint32_t(outputDistance(
+                                  stretchedOutput(Recording::filtered(t), baseline, gain), baseline))
+                                                   : 0;
+                windows[i] = cursor.at(from + long(i));
+            }
+            for (PairSweep &pair : pairs)
+                pair.run(from, ticks, distance.data(), windows.data(), n);
+            from += long(n);
+        }
+    }
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+        row[k] = pairs[k].finish();
 }
 
 } // namespace
@@ -174,8 +307,8 @@ void sweepSensitivity(const SweepContext &c, int sensitivity, PairResult *row)
 std::vector<PairResult> sweepRecording(const Recording &recording, const TuningOptions &options,
                                        const std::function<void(long, long)> &progress)
 {
-    const SweepContext context{recording, options, coverMarks(recording, options),
-                               holdTicks(options.holdWindow, long(recording.ticks.size()) + 1)};
+    const SweepContext context{recording, options, holdTicks(options.holdWindow, recording.ticks() + 1),
+                               mostOpenMarks(recording, options)};
     const int sensitivities = options.sensitivityTo - options.sensitivityFrom + 1;
     const int trigLevels = options.trigLevelTo - options.trigLevelFrom + 1;
     std::vector<PairResult> results(std::size_t(sensitivities) * std::size_t(trigLevels));
@@ -203,7 +336,7 @@ std::vector<PairResult> sweepRecording(const Recording &recording, const TuningO
     return results;
 }
 
-const PairResult *bestPair(const std::vector<PairResult> &results, std::size_t marks)
+const PairResult *bestPair(const std::vector<PairResult> &results, long marks)
 {
     const PairResult *widest = nullptr;
     for (const PairResult &r : results)

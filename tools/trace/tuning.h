@@ -10,18 +10,43 @@
 #include <string>
 #include <vector>
 
-struct Recording
+// A recording as the tuning needs it, 4 bytes a tick, kept in blocks so
+// that it grows without copies.
+class Recording
 {
-    struct Tick
-    {
-        std::uint32_t filtered = 0;
-        std::uint16_t baseline = 0;
-        bool sample = false;       // false: no report or a failed read
-        bool armed = false;        // the detector tests for motion on this tick
-    };
+public:
+    static constexpr std::size_t BlockTicks = 1 << 16;
 
-    std::vector<Tick> ticks;           // tick n (1-based) is ticks[n - 1]
-    std::vector<long> markTicks;       // the tick right after each mark, in order
+    // One tick: the filtered value (16 bits: the filter never leaves the
+    // samples' range), the baseline (within the quiet band) and whether the
+    // tick had a sample.
+    static std::uint32_t pack(std::uint32_t filtered, std::uint32_t baseline, bool sample);
+    static std::uint32_t filtered(std::uint32_t tick) { return tick & 0xffff; }
+    static std::uint32_t baseline(std::uint32_t tick);
+    static bool sample(std::uint32_t tick) { return (tick >> 21) & 1; }
+
+    void append(std::uint32_t tick);
+    // A mark before the next tick.
+    void mark();
+
+    long ticks() const { return count; }
+    const std::vector<std::vector<std::uint32_t>> &blocks() const { return tickBlocks; }
+    // The ticks right after marks, each once, in order, and how many marks
+    // came before each.
+    const std::vector<long> &markTicks() const { return markTickList; }
+    const std::vector<long> &markCounts() const { return markCountList; }
+    long marks() const { return markTotal; }
+
+    // From this tick on (1-based) the detector tests its samples for motion;
+    // after the end when it never does.
+    long armedFrom = 0;
+
+private:
+    std::vector<std::vector<std::uint32_t>> tickBlocks;
+    long count = 0;
+    std::vector<long> markTickList;
+    std::vector<long> markCountList;
+    long markTotal = 0;
 };
 
 // Reads a recording and runs it through a fresh filter and baseline; on
@@ -59,7 +84,7 @@ struct PairResult
     // alarm came: every such tick fell in the hold time of an alert.
     bool heldOffOnly() const { return headroom <= 0 && falseAlarms == 0; }
     // Every mark hit and no false alarm.
-    bool fits(std::size_t marks) const { return marksHit == long(marks) && falseAlarms == 0; }
+    bool fits(long marks) const { return marksHit == marks && falseAlarms == 0; }
     // The smaller of the two distances from the threshold.
     double margin() const { return headroom < markExcess ? headroom : markExcess; }
 };
@@ -76,7 +101,7 @@ constexpr double SuggestSlack = 5.0;
 
 // The pair that fits with (nearly: SuggestSlack) the widest margin; null
 // when none fits.
-const PairResult *bestPair(const std::vector<PairResult> &results, std::size_t marks);
+const PairResult *bestPair(const std::vector<PairResult> &results, long marks);
 // The pair that comes nearest to fitting: most marks hit, then fewest
 // false alarms, then widest margin.
 const PairResult *closestPair(const std::vector<PairResult> &results);

@@ -187,7 +187,7 @@ int runSuggest(int argc, char **argv)
     TuningCommand c("suggest");
     if (!c.parse(argc, argv, {{"hit-window", "", "B,A"}}) || !c.parseGrid() || !c.load())
         return c.exitCode;
-    const std::size_t marks = c.recording.markTicks.size();
+    const std::size_t marks = std::size_t(c.recording.marks());
     if (marks == 0) {
         std::fprintf(stderr,
                      "kestrin-trace: %s has no marks; suggest needs a recording with a mark each time someone "
@@ -196,7 +196,7 @@ int runSuggest(int argc, char **argv)
         return ExitUsage;
     }
     const std::vector<PairResult> results = c.sweep();
-    const PairResult *best = bestPair(results, marks);
+    const PairResult *best = bestPair(results, long(marks));
     if (!best) {
         const PairResult *closest = closestPair(results);
         std::fprintf(stderr,
