@@ -21,7 +21,17 @@ public:
     explicit KestrinManager(MainWindow *window);
 
     static constexpr int PollIntervalMs = 10;
-    static constexpr unsigned ArrivalSettleMs = 3000;
+    // An arrived sensor is opened once this long has passed without another
+    // arrival, and at the latest this long after the first of a burst (so
+    // arrivals that never stop, of any device where every arrival counts,
+    // do not keep the sensor closed for good).
+    static constexpr int ArrivalSettleMs = 3000;
+    static constexpr int LongestSettleMs = 60000;
+    // While no sensor guards, how often the sensor is looked for without
+    // waiting for a device event, and the longest pause between attempts
+    // to open one that is listed but will not open or report.
+    static constexpr int LookIntervalMs = 2000;
+    static constexpr int LongestOpenPauseMs = 32000;
 
     LinkState linkState() const;
     // "Manufacturer, Product, serial Serial" of the open sensor; empty
@@ -39,8 +49,23 @@ public:
     DataProcessor *processor = nullptr;   // owned, lives as long as the manager
     QTimer *pollTimer = nullptr;
     GuardWatch *guard = nullptr;          // a Qt child of the manager
+    // Single shot, started again by every arrival: the settle before the
+    // arrived sensor is opened. A Qt child of the manager.
+    QTimer *settleTimer = nullptr;
+    // Runs while no sensor guards: looks for the sensor by itself.
+    QTimer *lookTimer = nullptr;
 
 private:
     void releaseDevice();
+    // Replaces the held device (if any) by a fresh one and opens it.
+    void openFreshDevice();
+    void settled();
+    void lookForSensor();
+    void followGuardState(GuardState state);
+
     QElapsedTimer clock;
+    qint64 burstStartMs = 0;        // the first arrival of the settling burst
+    qint64 nextOpenAllowedMs = 0;   // a look opens the sensor no sooner
+    int openPauseMs = 0;            // grows while looks open to no avail
+    bool listedAtLastLook = false;
 };

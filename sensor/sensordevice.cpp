@@ -183,6 +183,13 @@ bool SensorDevice::stillEnumerated() const
     return found;
 }
 
+bool SensorDevice::sensorListed()
+{
+    hid_device_info *devices = hid_enumerate(VendorId, ProductId);
+    hid_free_enumeration(devices);
+    return devices != nullptr;
+}
+
 int SensorDevice::closeUSB()
 {
     if (handle)

@@ -36,6 +36,9 @@ public:
     // when the path could not be told).
     bool stillEnumerated() const;
 
+    // True when a Kestrin is enumerated; one quiet enumeration.
+    static bool sensorListed();
+
     // What the open read from the sensor, for showing the user which
     // sensor is guarding (empty where a query failed).
     QString manufacturerName;

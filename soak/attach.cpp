@@ -12,6 +12,7 @@
 //   soak_attach [CYCLES]       default 10000
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -67,6 +68,9 @@ int main(int argc, char *argv[])
     auto arrive = [&] {
         ++tally.arrivals;
         emit window->setDeviceDetectFlag();
+        // The settle ends at once: the soak counts opens, not seconds.
+        manager->settleTimer->stop();
+        QMetaObject::invokeMethod(manager->settleTimer, "timeout");
         tally.mostHandles = std::max(tally.mostHandles, fakehid::openHandles());
     };
     auto remove = [&] {
@@ -75,6 +79,7 @@ int main(int argc, char *argv[])
     };
 
     // The start-up device, then detached: the state every cycle starts from.
+    fakehid::device().present = false;
     remove();
     tallyCalls(tally);
     soak::check(manager->device == nullptr && fakehid::openHandles() == 0, "detached before the first cycle");
@@ -108,14 +113,16 @@ int main(int argc, char *argv[])
             soak::check(manager->device != nullptr && fakehid::openHandles() == 1,
                         "a removal with a report waiting keeps the sensor");
         }
+        // The sensor itself goes: no longer listed, so the removal detaches.
+        fakehid::device().present = false;
         remove();
-        soak::check(manager->device == nullptr, "a removal without a report detaches");
+        soak::check(manager->device == nullptr, "a removal of the sensor detaches");
         if (chance(10))
             remove();  // and once more while detached
         poll();
         soak::check(fakehid::openHandles() == 0, "no handle open once detached");
         tallyCalls(tally);
-        desk.platform.waits.clear();
+        soak::check(desk.platform.waits.empty(), "nothing blocks the event loop");
 
         if (cycle == std::min<long>(cycles - 1, 500))
             rssStart = soak::residentKb();

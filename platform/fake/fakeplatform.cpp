@@ -1,7 +1,9 @@
 #include "fakeplatform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 FakePlatform::FakePlatform()
 {
@@ -68,6 +70,8 @@ bool FakePlatform::primaryFreeArea(int &x, int &y, int &width, int &height)
 void FakePlatform::blockingWait(unsigned milliseconds)
 {
     waits.push_back(milliseconds);
+    if (waitsBlock)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 bool FakePlatform::startDeviceNotifications(std::uintptr_t, DeviceEventSink *s)

@@ -35,6 +35,9 @@ public:
     // The means the desktop offers for the window switch; none: keys.
     const char *showDesktopMeans = nullptr;
     const char *fileManagerMeans = nullptr;
+    // Whether a blocking wait really blocks (as it would on a desktop)
+    // rather than only being recorded.
+    bool waitsBlock = false;
     // Whether typed keys reach the desktop.
     bool keysTypable = true;
     // The primary monitor's free area (x, y, width, height); none: the toolkit's.

@@ -2,7 +2,8 @@
 # The sensor link under USB device events, end to end: the shipped program
 # with the simulated sensor, on the private stage of private-udev.sh where
 # the test plays udevd. Other devices' events must leave the link alone;
-# the sensor's own unplug and return must be followed. Needs root
+# the sensor's own unplug and return must be followed, and a flapping
+# sensor must neither hold up the program nor keep it from guarding. Needs root
 # (unshare); skipped (77) where that is not allowed.
 #   test_link_events.sh BUILD_DIR WORK_DIR
 set -euo pipefail
@@ -47,7 +48,7 @@ trap stop_app EXIT
 # The program's lines carry the monotonic clock, as the simulator's and the
 # sender's times do.
 env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u KESTRIN_SIM_ABSENT \
-    QT_QPA_PLATFORM=offscreen QT_MESSAGE_PATTERN='%{time boot} %{message}' \
+    QT_QPA_PLATFORM=offscreen QT_MESSAGE_PATTERN='%{time boot} %{message}' QT_LOGGING_RULES='kestrin.sensor.debug=true' \
     XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
     KESTRIN_BUILD_DIR="$build" KESTRIN_SIM_SCRIPT="$work/steady.txt" KESTRIN_SIM_PRESENT_FILE="$present" \
     KESTRIN_SIM_LOG="$sim_log" KESTRIN_SIM_LOG_TIMES=1 \
@@ -139,4 +140,46 @@ echo "return: opened $settle ms after the arrival"
 grep 'hid_open ' "$sim_log" | sed -n 2p | grep -q '= handle' || fail "the returned sensor did not open"
 samples_since() { (($(awk -v t="$1" '$1 > t && / sample / { n++ } END { print n + 0 }' "$sim_log") >= $2)); }
 wait_until 10 "samples from the returned sensor" samples_since "$t_open" 10
+
+# 5. The sensor flaps: 100 unplugs and replugs, one every 300 ms (30 s),
+#    the presence file following each. Every event is taken up within
+#    100 ms of being sent, so nothing holds up the event loop, and the
+#    guard is back within 5 s of the last replug.
+guarding_before=$(count 'Guard state: Guarding$')
+removals_before=$(count 'device removed, set flag$')
+arrivals_before=$(count 'new interface device, set flag$')
+sent_removals=()
+sent_arrivals=()
+t_flap=$(awk '{ print $1 }' /proc/uptime)
+for ((i = 0; i < 100; i++)); do
+    if ((i % 2 == 0)); then
+        rm -f "$present"
+        sent_removals+=("$(send remove "${sensor[@]}")")
+    else
+        touch "$present"
+        sent_arrivals+=("$(send add "${sensor[@]}")")
+    fi
+    # The next toggle 300 ms after this one was due.
+    sleep "$(awk -v start="$t_flap" -v i="$i" '{ d = start + (i + 1) * 0.3 - $1; print (d > 0 ? d : 0) }' /proc/uptime)"
+done
+t_last=${sent_arrivals[-1]}
+wait_until 30 "guarding again after the flapping" has_count 'Guard state: Guarding$' $((guarding_before + 1))
+t_back=$(line_time 'Guard state: Guarding$' $((guarding_before + 1)))
+wait_until 10 "every flap taken up" has_count 'new interface device, set flag$' $((arrivals_before + 50))
+# latest_take_up KIND_LINE FIRST_INDEX SENT_TIMES...: the longest time, in
+# ms, from sending an event to the program's line for it.
+latest_take_up() {
+    local line=$1 first=$2; shift 2
+    grep -E -- "$line" "$app_log" | tail -n +"$((first + 1))" | awk '{ print $1 }' |
+        paste -d ' ' - <(printf '%s\n' "$@") |
+        awk '{ d = ($1 - $2) * 1000; if (d > max) max = d } END { printf "%d\n", max }'
+}
+slowest_removal=$(latest_take_up 'device removed, set flag$' "$removals_before" "${sent_removals[@]}")
+slowest_arrival=$(latest_take_up 'new interface device, set flag$' "$arrivals_before" "${sent_arrivals[@]}")
+span=$(awk -v a="$t_flap" -v b="$t_last" 'BEGIN { printf "%.1f", b - a }')
+back=$(awk -v a="$t_last" -v b="$t_back" 'BEGIN { printf "%d", (b - a) * 1000 }')
+echo "flapping: 100 toggles in $span s; each taken up within $slowest_removal ms (removals), $slowest_arrival ms (arrivals); guarding $back ms after the last"
+((slowest_removal <= 100 && slowest_arrival <= 100)) ||
+    fail "an event waited $slowest_removal / $slowest_arrival ms before the program took it up"
+((back <= 5000)) || fail "guarding again $back ms after the last replug"
 echo "PASS"

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "support/quickexit.h"
@@ -63,6 +64,19 @@ public:
     }
     void arrival() { emit w().setDeviceDetectFlag(); }
     void removal() { emit w().setDeviceRemovalFlag(); }
+    // The settle after an arrival ends now rather than in 3 s.
+    void settle()
+    {
+        QVERIFY(m().settleTimer->isActive());
+        m().settleTimer->stop();
+        QVERIFY(QMetaObject::invokeMethod(m().settleTimer, "timeout"));
+    }
+    // One look for the sensor, as its timer gives them while none guards.
+    void look()
+    {
+        QVERIFY(m().lookTimer->isActive());
+        QVERIFY(QMetaObject::invokeMethod(m().lookTimer, "timeout"));
+    }
     // The sensor itself goes (no longer enumerated) or comes.
     void unplug()
     {
@@ -73,6 +87,7 @@ public:
     {
         fakehid::device().present = true;
         arrival();
+        settle();
     }
 
     uint raw() { return shownValue(w(), w().ui->USBoutraw); }
@@ -121,6 +136,13 @@ private slots:
     void detachedFreezesDisplaysAndHoldCount();
     void reattachContinuesTheDetector();
     void trayFollowsTheGuard();
+    void arrivalsSettleAsOneBurst();
+    void flappingSensorNeverHoldsUpTheLoop();
+    void lookFindsTheSensorWithoutEvents_data();
+    void lookFindsTheSensorWithoutEvents();
+    void lookDetachesAFailingSensorNoLongerListed();
+    void lookPausesOnASensorThatWillNotOpen();
+    void guardRecoversWithoutDeviceEvents();
 };
 
 void KestrinManagerTest::startWithSensor()
@@ -168,7 +190,13 @@ void KestrinManagerTest::attachFromWaiting()
     fakehid::device().present = true;
     f.arrival();
     QCOMPARE(f.takeLines(), QStringList{"CheckAttachDev"});
-    QCOMPARE(f.platform.waits, std::vector<unsigned>{3000});
+    // The settle is a timer: nothing blocks, nothing is opened yet.
+    QVERIFY(f.platform.waits.empty());
+    QVERIFY(f.waiting());
+    QCOMPARE(f.m().settleTimer->interval(), 3000);
+    QVERIFY(f.m().settleTimer->isSingleShot());
+    QCOMPARE(f.m().settleTimer->timerType(), Qt::PreciseTimer);
+    f.settle();
     QVERIFY(f.connected());
     QCOMPARE(fakehid::openHandles(), 1);
     f.tickWith(600);
@@ -184,8 +212,9 @@ void KestrinManagerTest::attachOfAnotherDevice()
     f.takeLines();
 
     f.arrival();
+    f.settle();
     QCOMPARE(f.takeLines(), (QStringList{"CheckAttachDev", "KM: USB open error"}));
-    QCOMPARE(f.platform.waits, std::vector<unsigned>{3000});
+    QVERIFY(f.platform.waits.empty());
     QVERIFY(f.waiting());
     f.tick();
     QCOMPARE(f.raw(), 9999u);
@@ -200,6 +229,7 @@ void KestrinManagerTest::attachReplacesTheHeldDevice()
     fakehid::clearCalls();
 
     f.arrival();
+    f.settle();
     QVERIFY(f.connected());
     QCOMPARE(fakehid::openHandles(), 1);
     // The held handle is closed before the new one is opened.
@@ -213,13 +243,13 @@ void KestrinManagerTest::attachReplacesTheHeldDevice()
     // From Waiting too: the unopened device is released without a close.
     fakehid::device().present = false;
     f.arrival();
+    f.settle();
     QVERIFY(f.waiting());
     QCOMPARE(fakehid::openHandles(), 0);
-    fakehid::device().present = true;
-    f.arrival();
+    f.plugIn();
     QVERIFY(f.connected());
     QCOMPARE(fakehid::openHandles(), 1);
-    QCOMPARE(f.platform.waits, (std::vector<unsigned>{3000, 3000, 3000}));
+    QVERIFY(f.platform.waits.empty());
 }
 
 void KestrinManagerTest::detachWhenGone_data()
@@ -392,6 +422,172 @@ void KestrinManagerTest::trayFollowsTheGuard()
     QVERIFY(shows(GuardState::NoSensor, "No sensor"));
     QCOMPARE(back.count(), 1);
     QCOMPARE(lost.count(), 1);
+}
+
+// Arrivals in quick succession are one burst: each starts the settle
+// again, the held sensor keeps being read meanwhile, and the sensor is
+// opened once, when the settle ends.
+void KestrinManagerTest::arrivalsSettleAsOneBurst()
+{
+    Fixture f(true);
+    SensorDevice *held = f.m().device;
+    fakehid::clearCalls();
+    for (int i = 0; i < 5; ++i) {
+        f.arrival();
+        QVERIFY(f.m().settleTimer->isActive());
+        QVERIFY(f.m().settleTimer->remainingTime() > 2000);
+        f.tickWith(600 + i);
+        QCOMPARE(f.raw(), 600u + i);
+    }
+    QCOMPARE(f.m().device, held);
+    QVERIFY(fakehid::callsTo("hid_open").empty());
+    f.settle();
+    QCOMPARE(fakehid::callsTo("hid_open").size(), std::size_t(1));
+    QVERIFY(f.connected());
+    QVERIFY(f.platform.waits.empty());
+}
+
+// The sensor flaps: 100 unplugs and replugs, 30 ms apart, with the poll
+// clock running and waits that block as a desktop's would. The event loop
+// keeps turning (a watchdog records its longest pause), and the guard is
+// back within 5 s of the last replug.
+void KestrinManagerTest::flappingSensorNeverHoldsUpTheLoop()
+{
+    Fixture f(true);
+    f.platform.waitsBlock = true;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTurn = 0;
+    qint64 longestPause = 0;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestPause = std::max(longestPause, now - lastTurn);
+        lastTurn = now;
+    });
+    watchdog.start(5);
+    f.m().pollTimer->start();
+
+    int toggles = 0;
+    qint64 lastToggle = 0;
+    QTimer flapper;
+    QObject::connect(&flapper, &QTimer::timeout, [&] {
+        fakehid::device().present = !fakehid::device().present;
+        if (fakehid::device().present)
+            f.arrival();
+        else
+            f.removal();
+        lastToggle = clock.elapsed();
+        if (++toggles == 100) {
+            flapper.stop();
+            // Steadily back: it reports every tick from now on.
+            for (int i = 0; i < 2000; ++i)
+                fakehid::queueSample(600);
+        }
+    });
+    flapper.start(30);
+
+    QTRY_VERIFY_WITH_TIMEOUT(toggles == 100 && f.m().guard->state() == GuardState::Guarding
+                                 && f.m().processor->samplePosition > 0,
+                             30000);
+    const qint64 back = clock.elapsed() - lastToggle;
+    std::printf("100 toggles in %lld ms; guarding %lld ms after the last; longest event-loop pause %lld ms\n",
+                static_cast<long long>(lastToggle), static_cast<long long>(back),
+                static_cast<long long>(longestPause));
+    QVERIFY(f.platform.waits.empty());
+    QVERIFY2(back <= 5000, qPrintable(QString::number(back)));
+    // Far below the 3 s an arrival once held everything up.
+    QVERIFY2(longestPause < 1000, qPrintable(QString::number(longestPause)));
+    QCOMPARE(fakehid::openHandles(), 1);
+}
+
+// While no sensor guards, the link looks for it by itself: a sensor that
+// is listed at two looks in a row is opened, with no device event at all.
+void KestrinManagerTest::lookFindsTheSensorWithoutEvents_data()
+{
+    QTest::addColumn<bool>("sensorAtStart");
+    QTest::newRow("waiting since the start") << false;
+    QTest::newRow("detached after an unplug") << true;
+}
+
+void KestrinManagerTest::lookFindsTheSensorWithoutEvents()
+{
+    QFETCH(bool, sensorAtStart);
+    Fixture f(sensorAtStart);
+    f.tick();
+    if (sensorAtStart) {
+        QVERIFY(!f.m().lookTimer->isActive());
+        f.unplug();
+        QVERIFY(f.detached());
+        f.tick();
+    }
+    QCOMPARE(f.m().guard->state(), GuardState::NoSensor);
+    QCOMPARE(f.m().lookTimer->interval(), 2000);
+    f.look();
+    QVERIFY(!f.connected());
+    fakehid::device().present = true;
+    fakehid::clearCalls();
+    f.look();   // listed now: given a look's time to settle
+    QVERIFY(!f.connected());
+    QVERIFY(fakehid::callsTo("hid_open").empty());
+    f.look();
+    QVERIFY(f.connected());
+    f.tickWith(600);
+    QCOMPARE(f.m().guard->state(), GuardState::Guarding);
+    QVERIFY(!f.m().lookTimer->isActive());
+}
+
+// An open sensor that fails and is no longer listed (unplugged without a
+// removal event) is let go at the look that failing starts.
+void KestrinManagerTest::lookDetachesAFailingSensorNoLongerListed()
+{
+    Fixture f(true);
+    f.tickWith(600);
+    QCOMPARE(f.m().guard->state(), GuardState::Guarding);
+    fakehid::device().present = false;
+    // A second without a sample, told as a state change.
+    emit f.m().guard->stateChanged(GuardState::SensorFailing);
+    QCOMPARE(f.m().lookTimer->interval(), 0);
+    f.takeLines();
+    f.look();
+    QVERIFY(f.detached());
+    QCOMPARE(fakehid::openHandles(), 0);
+    QCOMPARE(f.takeLines(), QStringList{"Kestrin Detached"});
+    f.tick();
+    QCOMPARE(f.m().guard->state(), GuardState::NoSensor);
+}
+
+// A listed sensor that cannot be opened (no permission) is tried again at
+// growing pauses, not at every look.
+void KestrinManagerTest::lookPausesOnASensorThatWillNotOpen()
+{
+    Fixture f(false);
+    f.tick();
+    fakehid::device().present = true;
+    fakehid::device().openable = false;
+    fakehid::clearCalls();
+    for (int i = 0; i < 20; ++i)
+        f.look();
+    QCOMPARE(fakehid::callsTo("hid_open").size(), std::size_t(1));
+    QVERIFY(f.waiting());
+    // An arrival starts afresh.
+    fakehid::device().openable = true;
+    f.arrival();
+    f.settle();
+    QVERIFY(f.connected());
+}
+
+// The timers alone bring the guard back: the sensor appears with no event.
+void KestrinManagerTest::guardRecoversWithoutDeviceEvents()
+{
+    Fixture f(false);
+    f.m().pollTimer->start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.m().guard->state(), GuardState::NoSensor, 10000);
+    for (int i = 0; i < 3000; ++i)
+        fakehid::queueSample(600);
+    fakehid::device().present = true;
+    QTRY_COMPARE_WITH_TIMEOUT(f.m().guard->state(), GuardState::Guarding, 20000);
+    QVERIFY(f.connected());
 }
 
 KESTRIN_TEST_MAIN_QUICK_EXIT(KestrinManagerTest)

@@ -121,12 +121,16 @@ private slots:
         captured.clear();
         platform.waits.clear();
         platform.deliverDeviceEvent(DeviceAction::Arrival);
+        // The arrived sensor is opened once it has settled.
+        QVERIFY(manager->settleTimer->isActive());
+        manager->settleTimer->stop();
+        QVERIFY(QMetaObject::invokeMethod(manager->settleTimer, "timeout"));
         qInstallMessageHandler(previous);
 
         QCOMPARE(unplugged, (QStringList{"device removed, set flag", "CheckDetachDev", "Kestrin Detached"}));
         QVERIFY(detached);
         QCOMPARE(linkLines(), (QStringList{"new interface device, set flag", "CheckAttachDev"}));
-        QCOMPARE(platform.waits, std::vector<unsigned>{3000});
+        QVERIFY(platform.waits.empty());
         QVERIFY(manager->device && manager->device->handle);
         QCOMPARE(processor->device, manager->device);
 

@@ -110,4 +110,24 @@ stop_app
 has_line "$work/absent-sim.log" "hid_open 2047 0301 = null (sensor absent)" || fail "the absent sensor was opened"
 ! grep -q '^hid_write\|^hid_send_feature_report' "$work/absent-sim.log" || fail "reports sent to an absent sensor"
 ! grep -q "Device Found" "$work/absent-app.log" || fail "an absent sensor was enumerated"
-echo "simulated sensor: start-up exchange and debug lines as expected"
+
+# Run 3: the presence file alone, without any device event: taken away, it
+# reads as an unplug; put back, as a replug, and the guard is back.
+present=$work/sensor-present
+touch "$present"
+steady=$work/steady.txt
+echo 511 >"$steady"
+start_app presence KESTRIN_SIM_SCRIPT="$steady" KESTRIN_SIM_PRESENT_FILE="$present" \
+    QT_LOGGING_RULES="kestrin.sensor.debug=true"
+applog=$work/presence-app.log
+count() { grep -Fxc -- "$1" "$applog" 2>/dev/null || true; }
+has_count() { (($(count "$1") >= $2)); }
+wait_for 60 "guarding with the sensor present" has_count "Guard state: Guarding" 1
+rm -f "$present"
+wait_for 30 "no sensor once the presence file is gone" has_count "Guard state: No sensor" 1
+touch "$present"
+wait_for 30 "guarding again once the presence file is back" has_count "Guard state: Guarding" 2
+stop_app
+(($(grep -c 'hid_open 2047 0301 = handle' "$work/presence-sim.log") == 2)) ||
+    fail "the sensor should have been opened twice (simulator log $work/presence-sim.log)"
+echo "simulated sensor: start-up exchange and debug lines as expected; presence file followed without events"
