@@ -65,6 +65,16 @@ bool ValueTip::eventFilter(QObject *watched, QEvent *event)
         show();
         return true;
     }
+    case QEvent::MouseButtonRelease:
+        // A click that moved the control sent the keyboard to an Apply
+        // button with the change; the click gives it back, so the arrow
+        // keys reach the control from the first click on.
+        if (control->focusPolicy() & Qt::ClickFocus) {
+            static_cast<QObject *>(control)->event(event);
+            control->setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+        break;
     case QEvent::FocusOut:
         if (!hovered && !control->isSliderDown())
             hide();

@@ -3,8 +3,8 @@
 // The value of a slider or dial in a tool tip beside its handle while it
 // is hovered or dragged, following the value, so that a number found with
 // the trace tool can be set exactly. A click gives the control the
-// keyboard (it stays out of the Tab chain), and the arrow keys then move it
-// by one step at a time.
+// keyboard (it stays out of the Tab chain), also the click that moved it,
+// and the arrow keys then move it by one step at a time.
 
 #include <QObject>
 #include <QString>

@@ -104,6 +104,36 @@ private slots:
         QVERIFY(!(dial->focusPolicy() & Qt::TabFocus));
     }
 
+    void firstClickTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SensitivityDial") << "SensitivityDial";
+        QTest::newRow("TrigLevelSlider") << "TrigLevelSlider";
+    }
+
+    // The first click on a control of "Advanced", right after switching
+    // there, takes the keyboard, though the value it set sent the focus to
+    // Apply: the arrow keys, which reach whatever holds the focus, step it
+    // from the value the click set.
+    void firstClickTakesTheKeyboard()
+    {
+        QFETCH(QString, name);
+        window->ui->ControlTabs->setCurrentIndex(0);
+        QVERIFY(QTest::qWaitForWindowActive(window.get(), 30000));
+        QTabBar *bar = window->ui->ControlTabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QCOMPARE(window->ui->ControlTabs->currentIndex(), 1);
+        auto *control = window->findChild<QAbstractSlider *>(name);
+        const int before = control->value();
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, 8));
+        const int clicked = control->value();
+        QVERIFY(clicked != before);
+        QVERIFY(window->ui->ApplyButton_2->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(control->value(), clicked + 1);
+    }
+
 private:
     std::unique_ptr<TestHome> home;
     TestWindow window;
