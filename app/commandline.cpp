@@ -76,6 +76,10 @@ CommandLine parseCommandLine(int argc, char *argv[])
                                      QStringLiteral("Print the alerts of the last %1 days and end.")
                                          .arg(AlertHistory::keptDays));
     parser.addOption(history);
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Write the program's debug lines to standard error as well "
+                                                    "as its warnings."));
+    parser.addOption(verbose);
     for (const char *name : qtValueOptions)
         addHidden(parser, name, true);
     for (const char *name : qtFlagOptions)
@@ -94,6 +98,7 @@ CommandLine parseCommandLine(int argc, char *argv[])
     }
     if (parsed && !parser.isSet(help) && !parser.isSet(version) && !parser.isSet(history)) {
         result.hidden = parser.isSet(hidden);
+        result.verbose = parser.isSet(verbose);
         return result;
     }
 

@@ -12,6 +12,8 @@ struct CommandLine
     int exitCode = 0;
     // --hidden: the panel stays hidden at start, only the tray icon shows.
     bool hidden = false;
+    // --verbose: the program's debug lines are written too.
+    bool verbose = false;
 };
 
 // Qt's own options (-platform, -display, -style, ...) are accepted and left

@@ -12,3 +12,11 @@ void installMessagePattern()
     // QT_MESSAGE_PATTERN, when set, still wins over this.
     qSetMessagePattern(QStringLiteral("%{message}"));
 }
+
+void applyLogVerbosity(bool verbose)
+{
+    // The rules set here come before those of the environment, which
+    // therefore decide where both name a category.
+    if (!verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("kestrin.*.debug=false"));
+}

@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     const CommandLine commandLine = parseCommandLine(argc, argv);
     if (commandLine.answered)
         return commandLine.exitCode;
+    applyLogVerbosity(commandLine.verbose);
 
     applyPlatformChoice();
     enableHighDpiScaling();

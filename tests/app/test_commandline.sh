@@ -25,6 +25,7 @@ cases=(
     "-v|0|kestrin-control $version|"
     "--help|0|--hidden|"
     "--help|0|--history|"
+    "--help|0|--verbose|"
     "--bogus|2||Unknown option 'bogus'."
     "-platform offscreen --bogus|2||Usage: "
     "--help=x|2||Unexpected value after '--help'."

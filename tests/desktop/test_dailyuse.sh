@@ -26,7 +26,7 @@ screenshot dailyuse-hidden-start
 # A second start with --hidden (a login while a copy runs) ends at once and
 # leaves the panel hidden.
 status=0
-app_env env KESTRIN_SIM_ABSENT=1 timeout 60 "$DT_SOURCE_DIR/scripts/run-simulated.sh" --hidden \
+app_env env KESTRIN_SIM_ABSENT=1 timeout 60 "$DT_SOURCE_DIR/scripts/run-simulated.sh" --verbose --hidden \
     >>"$APP_LOG" 2>&1 || status=$?
 ((status == 0)) || fail "a second start with --hidden should end with 0, got $status"
 [[ -z $(xdotool search --onlyvisible --name "^$APP_TITLE\$" 2>/dev/null) ]] ||

@@ -22,7 +22,7 @@ second_start() {
     local status=0
     HOME=$APP_HOME XDG_CONFIG_HOME=$APP_CONFIG XDG_DATA_HOME=$APP_DATA XDG_RUNTIME_DIR=$APP_RUNTIME \
         KESTRIN_BUILD_DIR=$DT_BINARY_DIR KESTRIN_SIM_ABSENT=1 \
-        timeout 60 "$DT_SOURCE_DIR/scripts/run-simulated.sh" >>"$APP_LOG" 2>&1 || status=$?
+        timeout 60 "$DT_SOURCE_DIR/scripts/run-simulated.sh" --verbose >>"$APP_LOG" 2>&1 || status=$?
     [[ $status == 0 ]] || fail "a second start should end with code 0, got $status"
 }
 

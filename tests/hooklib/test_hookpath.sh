@@ -30,7 +30,7 @@ run() {
         XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" KESTRIN_SIM_ABSENT=1 \
         KESTRIN_HOOK_MARK="$tmp/mark" LD_LIBRARY_PATH="$path" \
         LD_PRELOAD="${asan:+$asan:}$build/libkestrin-simsensor.so" \
-        "$program" >"$tmp/log" 2>&1) &
+        "$program" --verbose >"$tmp/log" 2>&1) &
     pid=$!
     for ((i = 0; i < 600; i++)); do
         grep -q '^InDllUnhookFromProcess:' "$tmp/log" 2>/dev/null && break

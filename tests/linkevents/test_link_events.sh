@@ -52,7 +52,7 @@ env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u KESTRIN_SIM_ABSENT \
     XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
     KESTRIN_BUILD_DIR="$build" KESTRIN_SIM_SCRIPT="$work/steady.txt" KESTRIN_SIM_PRESENT_FILE="$present" \
     KESTRIN_SIM_LOG="$sim_log" KESTRIN_SIM_LOG_TIMES=1 \
-    bash "$top/scripts/run-simulated.sh" >"$app_log" 2>&1 &
+    bash "$top/scripts/run-simulated.sh" --verbose >"$app_log" 2>&1 &
 pid=$!
 
 count() { grep -Ec -- "$1" "$app_log" 2>/dev/null || true; }

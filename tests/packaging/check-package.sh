@@ -148,13 +148,13 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
 done
 
 # The unpacked program starts on the offscreen platform: its first debug
-# line comes from the main window's construction.
+# line (--verbose) comes from the main window's construction.
 if missing=$(ldd "$root/usr/bin/kestrin-control" | grep 'not found'); then
     fail "unresolved libraries: $missing"
 fi
 QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" \
     XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/home/run" \
-    timeout 3 "$root/usr/bin/kestrin-control" >"$work/run.log" 2>&1
+    timeout 3 "$root/usr/bin/kestrin-control" --verbose >"$work/run.log" 2>&1
 status=$?
 if grep -q '^HookLib? ' "$work/run.log"; then
     pass "unpacked binary starts (status $status after the 3 s limit)"

@@ -34,7 +34,7 @@ start_app() {
         XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
         XDG_STATE_HOME="$work/state" \
         KESTRIN_BUILD_DIR="$build" KESTRIN_SIM_LOG="$work/$name-sim.log" "$@" \
-        bash "$run_simulated" >"$work/$name-app.log" 2>&1 &
+        bash "$run_simulated" --verbose >"$work/$name-app.log" 2>&1 &
     pid=$!
 }
 

@@ -424,11 +424,13 @@ app_settings() {
 
 # app_start [VAR=value...] [ARGUMENT...]: starts the app with its output in
 # APP_LOG; VAR=value words go to its environment, the others are its
-# arguments. The app always talks to the simulated sensor, so a real
-# Kestrin on the test machine changes nothing: absent, unless
-# KESTRIN_SIM_SCRIPT=FILE is given.
+# arguments, after those of APP_LOG_ARGS (--verbose, so that the tests read
+# its debug lines; empty for a start as a user makes it). The app always
+# talks to the simulated sensor, so a real Kestrin on the test machine
+# changes nothing: absent, unless KESTRIN_SIM_SCRIPT=FILE is given.
+APP_LOG_ARGS=(--verbose)
 app_start() {
-    local sensor=(KESTRIN_SIM_ABSENT=1) vars=() args=() arg
+    local sensor=(KESTRIN_SIM_ABSENT=1) vars=() args=(${APP_LOG_ARGS[@]+"${APP_LOG_ARGS[@]}"}) arg
     for arg in "$@"; do
         [[ $arg == KESTRIN_SIM_SCRIPT=* ]] && sensor=(KESTRIN_SIM_ABSENT=0)
         if [[ $arg =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; then vars+=("$arg"); else args+=("$arg"); fi
