@@ -213,13 +213,44 @@ void SettingsKeeper::Setting::setField(SettingsKeeper &keeper, const QVariant &v
         keeper.*number = value.toInt();
 }
 
+bool SettingsKeeper::Setting::readField(SettingsKeeper &keeper, const QVariant &stored) const
+{
+    if (!stored.isValid())
+        return false;
+    if (type == Bool) {
+        if (stored.type() == QVariant::Bool) {
+            keeper.*flag = stored.toBool();
+            return true;
+        }
+        // Qt's toBool would take any other text ("no", "off") as true.
+        const QString text = stored.toString().trimmed().toLower();
+        const bool on = text == QLatin1String("true") || text == QLatin1String("1");
+        if (!on && text != QLatin1String("false") && text != QLatin1String("0"))
+            return false;
+        keeper.*flag = on;
+        return true;
+    }
+    bool ok = false;
+    const int read = stored.toInt(&ok);
+    if (ok)
+        keeper.*number = read;
+    return ok;
+}
+
 void SettingsKeeper::readValues(int mode)
 {
-    // "alertEnabled" marks a store that has been written before.
-    const bool written = contains(QString::fromLatin1(settings.front().key));
-    if (mode == 2 && written) {
-        for (const Setting &setting : settings)
-            setting.setField(*this, value(QString::fromLatin1(setting.key)));
+    // The program always writes all twelve keys; a store without any of
+    // them was never written.
+    bool written = false;
+    for (const Setting &setting : settings)
+        written = written || contains(QString::fromLatin1(setting.key));
+    if (mode == 2) {
+        // A store written in part (by hand, or by another version) gives
+        // each missing or unreadable key its default and keeps the others.
+        for (const Setting &setting : settings) {
+            if (!setting.readField(*this, value(QString::fromLatin1(setting.key))))
+                setting.setField(*this, setting.defaultValue);
+        }
         return;
     }
 

@@ -11,7 +11,8 @@ class SettingsKeeper : public QSettings
 public:
     SettingsKeeper();
 
-    // StoredValues (2) reads the store; any other mode gives defaults.
+    // StoredValues (2) reads the store, a key that is missing or does not
+    // read taking its default; any other mode gives defaults.
     void readValues(int mode);
     // 0 when the values reached the store and the disk, 1 otherwise.
     int writeValues();
@@ -64,6 +65,10 @@ public:
         QVariant storeValue(const SettingsKeeper &keeper) const;
         // Puts a value read from the store or a widget into the field.
         void setField(SettingsKeeper &keeper, const QVariant &value) const;
+        // Puts a stored value into the field when it reads as this
+        // setting's type ("true"/"false"/"1"/"0", a whole number); false,
+        // leaving the field alone, for a missing or unreadable one.
+        bool readField(SettingsKeeper &keeper, const QVariant &stored) const;
     };
     static const std::array<Setting, 12> settings;
 

@@ -451,20 +451,22 @@ private slots:
         QCOMPARE(home->storeEntries().value("kestrinTrigLevel"), QStringLiteral("100"));
     }
 
-    void storeWithOnlyTheMarker()
+    // A store written by hand, with a few keys: those are used, every other
+    // setting is its default, and the popup comes up as it does by default.
+    void handWrittenStore()
     {
-        home->writeStore("[General]\nalertEnabled=true\n");
+        home->writeStore("[General]\nsoundEnabled=true\nkestrinSensitivity=67\nkestrinTrigLevel=45\n");
         TestWindow w = makeWindow();
-        const QMap<QString, QString> clamped = {
-            {"alertEnabled", "true"}, {"popupEnabled", "false"}, {"soundEnabled", "false"},
-            {"windowSwitchEnabled", "false"}, {"popupOpacity", "10"}, {"popupSize", "10"},
-            {"userPopupLocation", "0"}, {"userPopupImage", "0"}, {"popupDisplayTime", "1"},
-            {"alertHoldWindow", "1"}, {"kestrinSensitivity", "1"}, {"kestrinTrigLevel", "1"}};
-        QCOMPARE(panelValues(w->ui), clamped);
-        QCOMPARE(w->settingsKeeper->popupOpacity, 0);
-        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 0);
-        QCOMPARE(w->popup->height(), w->popup->screenHeight / 10);
-        QCOMPARE(w->popup->frameGeometry().bottomLeft(), w->popup->screenArea.bottomLeft());
+        QMap<QString, QString> expected = defaults;
+        expected["soundEnabled"] = "true";
+        expected["kestrinSensitivity"] = "67";
+        expected["kestrinTrigLevel"] = "45";
+        QCOMPARE(panelValues(w->ui), expected);
+        QCOMPARE(recordValues(w->settingsKeeper), expected);
+        QCOMPARE(w->popup->height(), w->popup->screenHeight * 20 / 100);
+        QVERIFY(qAbs(w->popup->windowOpacity() - 0.6) < 1.0 / 255);
+        QCOMPARE(w->popup->frameGeometry().bottomRight(), w->popup->screenArea.bottomRight());
+        QVERIFY(applyDisabled(*w));
     }
 
     void storedIndexesOutsideTheLists()

@@ -70,6 +70,20 @@ const QString defaultRecord = QStringLiteral(
     "popupSize=20 userPopupLocation=1 popupDisplayTime=3 userPopupImage=0 alertHoldWindow=10 "
     "kestrinSensitivity=25 kestrinTrigLevel=50");
 
+// The default record but for the fields given ("field=value" words).
+QString defaultsBut(const QString &changes)
+{
+    QStringList fields = defaultRecord.split(' ');
+    for (const QString &change : changes.split(' ', Qt::SkipEmptyParts)) {
+        const QString name = change.section('=', 0, 0) + '=';
+        for (QString &field : fields) {
+            if (field.startsWith(name))
+                field = change;
+        }
+    }
+    return fields.join(' ');
+}
+
 // A record far from the defaults in every field.
 void fillRecord(SettingsKeeper &k)
 {
@@ -156,24 +170,28 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("record");
-        QTest::newRow("only alertEnabled") << QByteArray("[General]\nalertEnabled=true\n")
-            << QStringLiteral("alertEnabled=true popupEnabled=false soundEnabled=false windowSwitchEnabled=false "
-                              "popupOpacity=0 popupSize=0 userPopupLocation=0 popupDisplayTime=0 userPopupImage=0 "
-                              "alertHoldWindow=0 kestrinSensitivity=0 kestrinTrigLevel=0");
+        // Each key that is there is used; one that is missing or does not
+        // read as its type takes its default.
+        QTest::newRow("only alertEnabled") << QByteArray("[General]\nalertEnabled=false\n")
+            << defaultsBut("alertEnabled=false");
         QTest::newRow("no alertEnabled") << QByteArray("[General]\npopupOpacity=80\nkestrinSensitivity=70\n")
-            << defaultRecord;
+            << defaultsBut("popupOpacity=80 kestrinSensitivity=70");
+        QTest::newRow("five hand-written lines")
+            << QByteArray("[General]\nalertEnabled=true\nsoundEnabled=true\npopupEnabled=false\n"
+                          "kestrinSensitivity=67\nkestrinTrigLevel=45\n")
+            << defaultsBut("soundEnabled=true popupEnabled=false kestrinSensitivity=67 kestrinTrigLevel=45");
         QTest::newRow("out of range kept")
             << QByteArray("[General]\nalertEnabled=true\npopupOpacity=5\nkestrinTrigLevel=500\n"
                           "userPopupLocation=-1\nuserPopupImage=9\n")
-            << QStringLiteral("alertEnabled=true popupEnabled=false soundEnabled=false windowSwitchEnabled=false "
-                              "popupOpacity=5 popupSize=0 userPopupLocation=-1 popupDisplayTime=0 userPopupImage=9 "
-                              "alertHoldWindow=0 kestrinSensitivity=0 kestrinTrigLevel=500");
+            << defaultsBut("popupOpacity=5 userPopupLocation=-1 userPopupImage=9 kestrinTrigLevel=500");
         QTest::newRow("values that do not convert")
-            << QByteArray("[General]\nalertEnabled=false\npopupEnabled=maybe\npopupOpacity=abc\npopupSize=12.5\n"
-                          "kestrinSensitivity=@Variant(\\0\\0\\0\\x7f\\0\\0)\nalertHoldWindow=@Invalid()\n")
-            << QStringLiteral("alertEnabled=false popupEnabled=true soundEnabled=false windowSwitchEnabled=false "
-                              "popupOpacity=0 popupSize=0 userPopupLocation=0 popupDisplayTime=0 userPopupImage=0 "
-                              "alertHoldWindow=0 kestrinSensitivity=0 kestrinTrigLevel=0");
+            << QByteArray("[General]\nalertEnabled=false\nsoundEnabled=maybe\npopupOpacity=abc\npopupSize=12.5\n"
+                          "kestrinSensitivity=@Variant(\\0\\0\\0\\x7f\\0\\0)\nalertHoldWindow=@Invalid()\n"
+                          "popupDisplayTime=\nwindowSwitchEnabled=2\n")
+            << defaultsBut("alertEnabled=false");
+        QTest::newRow("flags as numbers and in capitals")
+            << QByteArray("[General]\nalertEnabled=0\nsoundEnabled=TRUE\npopupEnabled=False\nwindowSwitchEnabled=1\n")
+            << defaultsBut("alertEnabled=false soundEnabled=true popupEnabled=false windowSwitchEnabled=true");
     }
 
     void storedContent()
@@ -360,14 +378,10 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::newRow("line without value")
             << QByteArray("[General]\nalertEnabled=false\npopupOpacity=80\nthis is no setting\nkestrinSensitivity=70\n")
-            << QStringLiteral("alertEnabled=false popupEnabled=false soundEnabled=false windowSwitchEnabled=false "
-                              "popupOpacity=80 popupSize=0 userPopupLocation=0 popupDisplayTime=0 userPopupImage=0 "
-                              "alertHoldWindow=0 kestrinSensitivity=70 kestrinTrigLevel=0");
+            << defaultsBut("alertEnabled=false popupOpacity=80 kestrinSensitivity=70");
         QTest::newRow("cut inside a key")
             << QByteArray("[General]\nalertEnabled=true\npopupOpacity=33\npopupSi")
-            << QStringLiteral("alertEnabled=true popupEnabled=false soundEnabled=false windowSwitchEnabled=false "
-                              "popupOpacity=33 popupSize=0 userPopupLocation=0 popupDisplayTime=0 userPopupImage=0 "
-                              "alertHoldWindow=0 kestrinSensitivity=0 kestrinTrigLevel=0");
+            << defaultsBut("popupOpacity=33");
         QTest::newRow("broken section header")
             << QByteArray("[Gene\nalertEnabled=false\npopupOpacity=80\n") << QString();
         QTest::newRow("binary junk")
@@ -431,11 +445,10 @@ private slots:
             }
             const QMap<QString, QString> after = cut.storeEntries();
             QVERIFY2(after.size() == storeKeys.size(), qPrintable(QString::number(n)));
-            const bool marked = content.contains("\nalertEnabled=false\n");
             for (const QString &key : storeKeys) {
                 const QByteArray line = (key + '=' + fullEntries.value(key)).toUtf8();
                 const int at = full.indexOf('\n' + line) + 1;
-                if (marked && at + line.size() <= n)
+                if (at + line.size() <= n)
                     QVERIFY2(after.value(key) == fullEntries.value(key),
                              qPrintable(QStringLiteral("%1 at length %2").arg(key).arg(n)));
             }
