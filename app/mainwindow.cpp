@@ -97,6 +97,10 @@ void MainWindow::makeConnections()
     connect(ui->PopupTimeSpinBox, SIGNAL(valueChanged(int)), this, SLOT(userChangeHandler()));
     connect(ui->SensitivityDial, SIGNAL(valueChanged(int)), this, SLOT(userChangeHandler()));
     connect(ui->TrigLevelSlider, SIGNAL(valueChanged(int)), this, SLOT(userChangeHandler()));
+    // A tick is a change to save too; clicked(), so that a load, which sets
+    // the check states, leaves the Apply buttons alone.
+    for (QCheckBox *box : {ui->ActiveBox, ui->PopupBox, ui->SoundBox, ui->WindowSwitchBox})
+        connect(box, SIGNAL(clicked()), this, SLOT(userChangeHandler()));
 }
 
 void MainWindow::createTray()

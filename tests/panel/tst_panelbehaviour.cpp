@@ -270,7 +270,8 @@ private slots:
         QTest::addColumn<QString>("widget");
         QTest::addColumn<int>("page");
         const char *widgets[] = {"OpacitySlider", "SizeSlider", "PopupLocationSelectMenu", "ImageSelectMenu",
-                                 "PopupTimeSpinBox", "HoldTimeSpinBox", "SensitivityDial", "TrigLevelSlider"};
+                                 "PopupTimeSpinBox", "HoldTimeSpinBox", "SensitivityDial", "TrigLevelSlider",
+                                 "ActiveBox", "PopupBox", "SoundBox", "WindowSwitchBox"};
         for (const char *name : widgets) {
             for (int page : {0, 1})
                 QTest::addRow("%s on page %d", name, page) << QString::fromLatin1(name) << page;
@@ -292,6 +293,8 @@ private slots:
         QVERIFY(o);
         if (auto *box = qobject_cast<QComboBox *>(o))
             box->setCurrentIndex(4);
+        else if (auto *tick = qobject_cast<QCheckBox *>(o))
+            tick->click();
         else if (auto *range = qobject_cast<QAbstractSlider *>(o))
             range->setValue(range->value() + 7);
         else
@@ -301,15 +304,19 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), page == 0 ? w->ui->ApplyButton : w->ui->ApplyButton_2);
     }
 
-    void indicatorBoxesLeaveApplyAlone()
+    // A tick takes effect at once and is stored by the next save only.
+    void indicatorBoxesStoreNothingByThemselves()
     {
         TestWindow w = makeWindow();
         w->ui->SoundBox->click();
         w->ui->PopupBox->click();
         w->ui->WindowSwitchBox->click();
-        QVERIFY(applyDisabled(*w));
+        QVERIFY(applyEnabled(*w));
         QVERIFY(w->ui->SoundBox->isChecked());
         QVERIFY(!QFile::exists(home->storeFile()));
+        w->ui->ApplyButton->click();
+        QCOMPARE(home->storeEntries().value("soundEnabled"), QStringLiteral("true"));
+        QVERIFY(applyDisabled(*w));
     }
 
     void detectionValuesCountOnlyAfterApply()
@@ -418,7 +425,7 @@ private slots:
                 QCOMPARE(box->styleSheet(), on ? QStringLiteral("text-decoration: none;")
                                                : QStringLiteral("text-decoration: line-through;"));
             }
-            QVERIFY(applyDisabled(*w));
+            QVERIFY(applyEnabled(*w));
         }
         QVERIFY(!QFile::exists(home->storeFile()));
     }
