@@ -328,7 +328,9 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
 
     label_4 = new QLabel(tab_2);
     label_4->setObjectName(QString::fromUtf8("label_4"));
-    label_4->setGeometry(QRect(20, 75, 101, 31));
+    // Narrower than 101, so that neither caption runs into its readout's
+    // frame (the readouts begin at x 115): both wrap onto two lines.
+    label_4->setGeometry(QRect(20, 75, 91, 31));
     label_4->setWordWrap(true);
 
     customPlot = new LivePlot(tab_2);
@@ -342,7 +344,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
 
     label_13 = new QLabel(tab_2);
     label_13->setObjectName(QString::fromUtf8("label_13"));
-    label_13->setGeometry(QRect(20, 115, 101, 31));
+    label_13->setGeometry(QRect(20, 115, 91, 31));
     label_13->setWordWrap(true);
 
     FilterOut = new QLCDNumber(tab_2);

@@ -4,15 +4,17 @@
 // and check box's text, each group box title, each tab and each list entry
 // of a combo box lies inside the room its widget gives it, as the widget's
 // own style and font lay it out (the program's look when the test applied
-// it). Returns one line per cut text, naming the widget, the text and how
+// it), and no label's text runs into a framed widget beside it. Returns one line per cut text, naming the widget, the text and how
 // far it runs over; empty when all fit.
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
@@ -61,6 +63,40 @@ inline int buttonTextRoom(const QAbstractButton *button)
     return room;
 }
 
+// Does a widget draw a box over its whole rectangle (a frame, a button, an
+// edit field), so that a text running into it is covered or touches it?
+inline bool boxed(const QWidget *w)
+{
+    if (auto *frame = qobject_cast<const QFrame *>(w))
+        return frame->frameShape() != QFrame::NoFrame;
+    return qobject_cast<const QPushButton *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+        || qobject_cast<const QComboBox *>(w) || qobject_cast<const QGroupBox *>(w);
+}
+
+// The lines of a label's text, where it lays them out (their advance, a
+// pixel or so wider than the glyphs), must keep a pixel away from every
+// boxed sibling: one on top covers the text, one beneath has its frame
+// drawn through the letters.
+inline void checkLabelClear(const QLabel *label, const QRect &room, QStringList &cut)
+{
+    const QWidget *parent = label->parentWidget();
+    if (!parent)
+        return;
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect lines = label->fontMetrics().boundingRect(room, flags, label->text())
+                            .translated(label->pos()).adjusted(-1, -1, 1, 1);
+    for (const QObject *child : parent->children()) {
+        auto *other = qobject_cast<const QWidget *>(child);
+        if (!other || other == label || other->isWindow() || !other->isVisibleTo(parent) || !boxed(other))
+            continue;
+        const QRect overlap = lines.intersected(other->geometry());
+        if (!overlap.isEmpty())
+            cut << QStringLiteral("%1 \"%2\": touches %3 by %4 x %5")
+                       .arg(label->objectName(), label->text(), other->objectName())
+                       .arg(overlap.width()).arg(overlap.height());
+    }
+}
+
 // A label draws its text in its contents rectangle, a line centred or
 // placed by its alignment, clipped by the widget's own rectangle.
 inline void checkLabel(const QLabel *label, QStringList &cut)
@@ -72,6 +108,7 @@ inline void checkLabel(const QLabel *label, QStringList &cut)
     const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(),
                                                       -label->margin(), -label->margin());
     const int width = room.width() - qMax(0, label->indent());
+    checkLabelClear(label, room, cut);
     if (!label->wordWrap()) {
         const int need = inkWidth(metrics, text);
         if (need > width)
