@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QToolTip>
 
 void applyLook()
 {
@@ -16,9 +17,12 @@ void applyLook()
     palette.setBrush(QPalette::All, QPalette::WindowText, QBrush(Qt::white, Qt::SolidPattern));
     palette.setBrush(QPalette::All, QPalette::Base, QBrush(QColor(25, 25, 25), Qt::SolidPattern));
     palette.setBrush(QPalette::All, QPalette::AlternateBase, QBrush(dark, Qt::SolidPattern));
-    palette.setBrush(QPalette::All, QPalette::ToolTipBase, QBrush(Qt::white, Qt::SolidPattern));
-    // Black on the white tool-tip base: white on white could not be read.
-    palette.setBrush(QPalette::All, QPalette::ToolTipText, QBrush(Qt::black, Qt::SolidPattern));
+    // Every tool tip the program draws (the panel's, the value tips, the
+    // tray icon's where Qt draws it) is dark like the panel, in white text
+    // and a white frame: a white base would make the text unreadable
+    // white on white, or a glaring box on the dark panel.
+    palette.setBrush(QPalette::All, QPalette::ToolTipBase, QBrush(QColor(25, 25, 25), Qt::SolidPattern));
+    palette.setBrush(QPalette::All, QPalette::ToolTipText, QBrush(Qt::white, Qt::SolidPattern));
     palette.setBrush(QPalette::All, QPalette::Text, QBrush(Qt::white, Qt::SolidPattern));
     palette.setBrush(QPalette::All, QPalette::Button, QBrush(dark, Qt::SolidPattern));
     palette.setBrush(QPalette::All, QPalette::ButtonText, QBrush(Qt::white, Qt::SolidPattern));
@@ -28,6 +32,7 @@ void applyLook()
     palette.setBrush(QPalette::Disabled, QPalette::ButtonText, QBrush(Qt::darkGray, Qt::SolidPattern));
     palette.setBrush(QPalette::Disabled, QPalette::WindowText, QBrush(Qt::darkGray, Qt::SolidPattern));
     QApplication::setPalette(palette);
+    QToolTip::setPalette(palette);
 
     const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/micross.ttf"));
     const QStringList families = QFontDatabase::applicationFontFamilies(id);

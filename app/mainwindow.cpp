@@ -17,6 +17,7 @@
 #include "app/constants.h"
 #include "app/logging.h"
 #include "app/traystatus.h"
+#include "detect/liveframe.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
 #include "panel/valuetips.h"
@@ -124,6 +125,8 @@ void MainWindow::createTray()
     trayIcon->setToolTip(appTitle);
     trayIconMenu->setTitle(appTitle);
     trayStatus = new TrayStatus(trayIcon);
+    connect(trayStatus, &TrayStatus::guardStateShown, this,
+            [this](GuardState state) { showReadoutSensorState(*ui, state); });
     refreshTrayEntries();  // the check entry and the last alert in the tool tip
 }
 

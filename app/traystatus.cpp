@@ -105,13 +105,26 @@ void TrayStatus::setLine(int rank, const QString &text)
 
 QString TrayStatus::toolTip() const
 {
-    return composeToolTip(appTitle, lines.values());
+    // The line of what the icon shows comes first: a pause over the guard's
+    // state, unless the sensor is missing or failing.
+    QStringList shown = lines.values();
+    if (showsPause() && lines.contains(PauseLine))
+        shown.move(shown.indexOf(lines.value(PauseLine)), 0);
+    return composeToolTip(appTitle, shown);
+}
+
+bool TrayStatus::showsPause() const
+{
+    const bool sensorTrouble = guardKnown && !GuardWatch::hasSensor(guardState);
+    return paused && !sensorTrouble;
 }
 
 void TrayStatus::applyIcon()
 {
-    const bool sensorTrouble = guardKnown && !GuardWatch::hasSensor(guardState);
-    tray->setIcon(paused && !sensorTrouble ? pausedIcon : iconFor(guardState));
+    tray->setIcon(showsPause() ? pausedIcon : iconFor(guardState));
+    const QString tip = toolTip();
+    if (tray->toolTip() != tip)
+        tray->setToolTip(tip);
 }
 
 void TrayStatus::showPaused(bool isPaused, const QIcon &icon)
@@ -125,9 +138,10 @@ void TrayStatus::showGuardState(GuardState state, const QString &sensor)
 {
     guardKnown = true;
     guardState = state;
-    applyIcon();
     const QString name = guardStateName(state);
-    setLine(GuardLine, sensor.isEmpty() || state == GuardState::NoSensor ? name : name + QStringLiteral(": ") + sensor);
+    lines.insert(GuardLine, sensor.isEmpty() || state == GuardState::NoSensor ? name : name + QStringLiteral(": ") + sensor);
+    applyIcon();
+    emit guardStateShown(state);
 }
 
 void TrayStatus::tellSensorLost(GuardState state)

@@ -11,8 +11,7 @@
 class DesktopNotifier;
 class QSystemTrayIcon;
 
-// The tray tool tip: the program's title, then one line per part in the
-// order of their ranks.
+// The tray tool tip: the program's title, then one line per part.
 QString composeToolTip(const QString &title, const QStringList &lines);
 
 // What the tray icon says about the program: its tool tip, composed of
@@ -22,7 +21,8 @@ class TrayStatus : public QObject
     Q_OBJECT
 
 public:
-    // Ranks of the tool tip's lines under the title.
+    // Ranks of the tool tip's lines under the title, in the order they
+    // show; while the icon shows a pause, the pause comes first.
     enum LineRank { GuardLine = 10, PauseLine = 20, LastAlertLine = 30 };
 
     explicit TrayStatus(QSystemTrayIcon *tray);
@@ -52,8 +52,14 @@ public:
     // dismissed or replaced by the next.
     void notify(const QString &text, bool urgent);
 
+signals:
+    // After each showGuardState.
+    void guardStateShown(GuardState state);
+
 private:
+    // The icon and the tool tip for the guard's state and the pause.
     void applyIcon();
+    bool showsPause() const;
 
     QSystemTrayIcon *tray = nullptr;
     DesktopNotifier *notifier = nullptr;

@@ -6,6 +6,7 @@ class QLabel;
 class QLCDNumber;
 class QWidget;
 class Ui_MainWindow;
+enum class GuardState;
 
 // The live view on "Advanced" (the two readouts and the plot) is put on the
 // screen in frames of four poll ticks, 25 a second, and a last frame follows
@@ -30,3 +31,7 @@ bool showHeldTicks(Ui_MainWindow &ui);
 // shown and paints them again from there (detect/readout.cpp).
 void keepDrawings(QLCDNumber *readout);
 void keepDrawings(QLabel *caption);
+
+// While no sensor reports, the readouts show 9999 (no sample); their tool
+// tips say why (detect/readout.cpp).
+void showReadoutSensorState(Ui_MainWindow &ui, GuardState state);

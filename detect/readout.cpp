@@ -14,6 +14,7 @@
 #include "detect/liveframe.h"
 #include "detect/tickcode.h"
 #include "panel/ui_mainwindow.h"
+#include "sensor/guardwatch.h"
 
 namespace {
 
@@ -134,6 +135,17 @@ void keepDrawings(QLCDNumber *readout)
 void keepDrawings(QLabel *caption)
 {
     new KeptDrawings(caption, [caption] { return caption->text(); });
+}
+
+void showReadoutSensorState(Ui_MainWindow &ui, GuardState state)
+{
+    QString tip;
+    if (state == GuardState::NoSensor)
+        tip = QStringLiteral("No sensor (9999: no sample)");
+    else if (state == GuardState::SensorFailing)
+        tip = QStringLiteral("The sensor sends nothing (9999: no sample)");
+    for (QLCDNumber *readout : {ui.USBoutraw, ui.FilterOut})
+        readout->setToolTip(tip);
 }
 
 KESTRIN_TICK_CODE void MainWindow::showSensorReadout(uint baseline, uint raw, uint output)

@@ -56,8 +56,8 @@ private slots:
         QTest::newRow("WindowText") << QPalette::WindowText << white << grey;
         QTest::newRow("Base") << QPalette::Base << QColor(25, 25, 25) << QColor(25, 25, 25);
         QTest::newRow("AlternateBase") << QPalette::AlternateBase << dark << dark;
-        QTest::newRow("ToolTipBase") << QPalette::ToolTipBase << white << white;
-        QTest::newRow("ToolTipText") << QPalette::ToolTipText << QColor(0, 0, 0) << QColor(0, 0, 0);
+        QTest::newRow("ToolTipBase") << QPalette::ToolTipBase << QColor(25, 25, 25) << QColor(25, 25, 25);
+        QTest::newRow("ToolTipText") << QPalette::ToolTipText << white << white;
         QTest::newRow("Text") << QPalette::Text << white << white;
         QTest::newRow("Button") << QPalette::Button << dark << dark;
         QTest::newRow("ButtonText") << QPalette::ButtonText << white << grey;
@@ -102,10 +102,12 @@ private slots:
     }
 
     // A tool tip as it is drawn: its text must stand out from its base,
-    // on the widgets' tips and the tray icon's alike (both are Qt's tip
-    // label with the application palette).
+    // and the box is dark like the panel, not a white box on it, on the
+    // widgets' tips, the value tips and the tray icon's alike (all are Qt's
+    // tip label).
     void toolTipsCanBeRead()
     {
+        QCOMPARE(QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase), QColor(25, 25, 25));
         QPushButton button(QStringLiteral("button"));
         button.resize(200, 40);
         button.show();
@@ -140,6 +142,14 @@ private slots:
             }
         }
         QVERIFY2(textPixels > 50, qPrintable(QString::number(textPixels)));
+        // Mostly the dark base, seen as it is drawn.
+        int darkPixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                darkPixels += qGray(image.pixel(x, y)) < 64;
+        }
+        QVERIFY2(darkPixels > image.width() * image.height() / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(darkPixels).arg(image.width() * image.height())));
         QToolTip::hideText();
     }
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Tool tips can be read: the tray icon's tip and a panel widget's tip are
-# drawn with dark text on their light base (not white on white).
+# One tool-tip style that can be read: the tray icon's tip, a panel
+# widget's, the dial's value tip and a readout's (which says there is no
+# sensor) are all drawn with light text on a dark base like the panel's (not
+# white on white, nor a white box on the dark panel).
 # shellcheck source=lib/desktop-env.sh
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 
 tip_window() { app_window_of_type _NET_WM_WINDOW_TYPE_TOOLTIP; }
 
 # readable NAME WID: the tip's picture (the tip alone, not the screen) is
-# mostly its light base with a good share of dark text pixels.
+# mostly its dark base with a good share of light text pixels.
 readable() {
     local shot=$ARTIFACTS/$1.png light dark width
     tip_window >/dev/null || return 1
@@ -19,7 +21,7 @@ readable() {
         NR > 1 { v = $3 + 0; if (v > 200) l++; else if (v < 80) d++ }
         END { print l + 0, d + 0 }')
     dt_log "$1: $light light and $dark dark pixels"
-    ((light > 2 * dark && dark > 30))
+    ((dark > 2 * light && light > 30))
 }
 
 desktop_start
@@ -31,6 +33,8 @@ icon=$(wait_for "$DT_TIMEOUT" "the app's tray icon embedded in trayer" tray_icon
 hovers=(
     "tooltip-tray   tray"
     "tooltip-panel  panel"
+    "tooltip-value  dial"
+    "tooltip-readout readout"
 )
 for row in "${hovers[@]}"; do
     read -r name where <<<"$row"
@@ -44,12 +48,15 @@ for row in "${hovers[@]}"; do
             read -r x y w h < <(geometry "$win")
             x=$((x + PAGE_X + 95)) y=$((y + PAGE_Y + 305)) w=0 h=0
             ;;
+        # The dial's centre, and the raw readout (no sensor in this run).
+        dial) read -r x y w h < <(geometry "$win"); x=$((x + 105)) y=$((y + 262)) w=0 h=0 ;;
+        readout) read -r x y w h < <(geometry "$win"); x=$((x + 158)) y=$((y + 127)) w=0 h=0 ;;
     esac
     pointer_to $((x + w / 2)) $((y + h / 2))
     xdotool mousemove_relative 1 1
     wait_for "$DT_TIMEOUT" "the $where tool tip" tip_window
     tip=$(tip_window)
-    wait_for "$DT_TIMEOUT" "the $where tool tip to show dark text on its light base (see $ARTIFACTS/$name.png)" \
+    wait_for "$DT_TIMEOUT" "the $where tool tip to show light text on its dark base (see $ARTIFACTS/$name.png)" \
         readable "$name" "$tip"
 done
 dt_log "tool tip checks passed"

@@ -12,11 +12,14 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "app/traystatus.h"
 #include "detect/detecttesting.h"
 #include "detect/liveframe.h"
 #include "detect/plotstate.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
+
+Q_DECLARE_METATYPE(GuardState)
 
 namespace {
 
@@ -57,6 +60,8 @@ private slots:
     void unseenTicksPutInPlaceWhenShown_data();
     void readoutsDrawnAsEver();
     void unseenTicksPutInPlaceWhenShown();
+    void readoutTipsSayWhenNoSensorReports_data();
+    void readoutTipsSayWhenNoSensorReports();
 
 private:
     QLCDNumber *raw() const { return window->ui->USBoutraw; }
@@ -369,6 +374,28 @@ void LiveFramesTest::readoutsDrawnAsEver()
     const bool drawnInLarger = drawnAsFresh(caption, &freshCaption);
     caption->setFont(font);
     QVERIFY(drawnInLarger);
+}
+
+void LiveFramesTest::readoutTipsSayWhenNoSensorReports_data()
+{
+    QTest::addColumn<GuardState>("state");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("no sensor") << GuardState::NoSensor << "No sensor (9999: no sample)";
+    QTest::newRow("failing") << GuardState::SensorFailing << "The sensor sends nothing (9999: no sample)";
+    QTest::newRow("guarding") << GuardState::Guarding << "";
+    QTest::newRow("alerts off") << GuardState::AlertsOff << "";
+}
+
+// 9999 reads like a value: while no sensor reports, the readouts' tool tips
+// say so, and they go once one does.
+void LiveFramesTest::readoutTipsSayWhenNoSensorReports()
+{
+    QFETCH(GuardState, state);
+    QFETCH(QString, tip);
+    window->trayStatus->showGuardState(GuardState::NoSensor, QString());
+    window->trayStatus->showGuardState(state, QStringLiteral("Talvo, Kestrin, serial 0001"));
+    QCOMPARE(raw()->toolTip(), tip);
+    QCOMPARE(output()->toolTip(), tip);
 }
 
 QTEST_MAIN(LiveFramesTest)

@@ -139,7 +139,8 @@ private slots:
     }
 
     // A pause shows its own icon while a sensor reports; a missing or
-    // failing sensor keeps its icon through a pause.
+    // failing sensor keeps its icon through a pause. The tool tip's first
+    // line under the title is what the icon shows.
     void pausedIcon()
     {
         QSystemTrayIcon tray;
@@ -150,12 +151,25 @@ private slots:
         const struct { GuardState state; bool showsPause; } rows[] = {
             {GuardState::Guarding, true}, {GuardState::AlertsOff, true},
             {GuardState::NoSensor, false}, {GuardState::SensorFailing, false}};
+        const QString pauseLine = "Alerts paused: 14 min left";
+        auto firstLine = [&tray] { return tray.toolTip().section('\n', 1, 1); };
         for (const auto &row : rows) {
-            status.showGuardState(row.state, QString());
+            status.showGuardState(row.state, "Talvo, Kestrin, serial 0001");
+            status.setLine(TrayStatus::LastAlertLine, "Last alert: today 09:12");
             status.showPaused(true, paused);
+            status.setLine(TrayStatus::PauseLine, pauseLine);
             QCOMPARE(tray.icon().cacheKey() == paused.cacheKey(), row.showsPause);
+            QCOMPARE(firstLine() == pauseLine, row.showsPause);
+            QCOMPARE(tray.toolTip().count('\n'), 3);
+            // The sensor coming back or going away while paused reorders.
+            status.showGuardState(row.showsPause ? GuardState::NoSensor : GuardState::Guarding, QString());
+            QCOMPARE(firstLine() == pauseLine, !row.showsPause);
+            status.showGuardState(row.state, QString());
             status.showPaused(false, paused);
+            status.setLine(TrayStatus::PauseLine, QString());
             QCOMPARE(tray.icon().cacheKey(), TrayStatus::iconFor(row.state).cacheKey());
+            QCOMPARE(firstLine(), guardStateName(row.state));
+            status.setLine(TrayStatus::LastAlertLine, QString());
         }
     }
 
