@@ -9,16 +9,20 @@
 #            Wayland platform, GTK for a Wayland-native client, the desktops' scale
 #            settings: gsd-xsettings, kscreen-doctor)
 #   windows  the mingw-w64 cross compiler for the Win32 sources
+#   windows-exe  what scripts/windows-build.sh needs for the Windows program:
+#            both thread models' mingw-w64 compilers, dpkg-source, make and perl
+#            for Qt's sources, NSIS for the installer
 #   wine     Wine (64-bit), which runs the Windows test programs
 #   package  the checkers of the Debian package: lintian, desktop-file-validate
 #   fuzz     clang with libFuzzer and its sanitizer runtimes
-# Usage: scripts/deps.sh build [test] [windows] [wine] [package] [fuzz]
+# Usage: scripts/deps.sh build [test] [windows] [windows-exe] [wine] [package] [fuzz]
 set -euo pipefail
 
 declare -A why=(
     [build]="to build Kestrin Control"
     [test]="to run the desktop tests (virtual X server, window manager, tray, sound)"
     [windows]="to compile the Windows sources"
+    [windows-exe]="to build the Windows program and its installer"
     [wine]="to run the Windows test programs (about 100 MB to download)"
     [package]="to check the Debian package"
     [fuzz]="to build the fuzzers"
@@ -38,6 +42,8 @@ declare -A packages=(
             kwin-wayland python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gnome-settings-daemon libkf5screen-bin
             qt5-gtk-platformtheme"
     [windows]="g++-mingw-w64-x86-64"
+    [windows-exe]="g++-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-posix dpkg-dev make perl python3 xz-utils
+                   cmake ninja-build nsis"
     [wine]="wine64 wine"
     [package]="dpkg-dev lintian desktop-file-utils"
     [fuzz]="clang libclang-rt-14-dev"
