@@ -8,6 +8,8 @@
 #   scripts/wine-env.sh start DIR           start the desktop (creates DIR/pfx once)
 #   scripts/wine-env.sh run DIR EXE [ARG...]  run a Windows program on it
 #   scripts/wine-env.sh stop DIR            stop wineserver, openbox and Xvfb
+# Sourced, it only defines its functions (we_env DIR sets a shell up to run
+# Wine on a started desktop).
 #
 # Under CI=true a missing Wine is a failure, elsewhere a skip (exit 77).
 set -euo pipefail
@@ -153,6 +155,7 @@ we_run() {
     exec wine "$exe" "$@" </dev/null
 }
 
+[[ "${BASH_SOURCE[0]}" == "$0" ]] || return 0
 command=${1:-}
 case "$command" in
     check) we_check ;;

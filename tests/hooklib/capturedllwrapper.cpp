@@ -1,6 +1,7 @@
 // A stand-in for the overlay hook library, for tests only.
 //
-// Built as libCaptureDllWrapper.so in a folder of its own, so the program
+// Built as libCaptureDllWrapper.so in a folder of its own (and for the
+// Windows tests as CaptureDllWrapper.dll), so the program
 // finds it only when a test puts that folder on LD_LIBRARY_PATH. It exports
 // the three functions the main window resolves:
 //
@@ -19,7 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef _WIN32
+#define HOOK_EXPORT extern "C" __declspec(dllexport)
+#else
 #define HOOK_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 static void logCall(const char *function, const char *argument)
 {
