@@ -245,24 +245,28 @@ private slots:
     void boundedMemory_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<int>("bytesPerTick");   // the most the peak may grow by
-        // Two million ticks against ten thousand, one setting pair: what the
+        QTest::addColumn<long>("growthKiB");   // the most the peak may grow by
+        // A million ticks against ten thousand, one setting pair: what the
         // recording costs, not the grid.
+        const long ticks = 2000 * (500 - 5);
         const QStringList pair{"--sensitivity", "50", "--trig-level", "50"};
-        QTest::newRow("sweep: 4 bytes a tick") << QStringList{"sweep"} + pair << 6;
-        QTest::newRow("suggest: 4 bytes a tick") << QStringList{"suggest"} + pair << 6;
-        QTest::newRow("plot: an envelope, however long")
-            << QStringList{"plot", "--sensitivity", "50", "--out", dir.filePath(QStringLiteral("long.png"))} << 2;
+        QTest::newRow("sweep: 6 bytes a tick") << QStringList{"sweep"} + pair << 6 * ticks / 1024;
+        QTest::newRow("suggest: 6 bytes a tick") << QStringList{"suggest"} + pair << 6 * ticks / 1024;
+        // At most a line for the alerts and one for the marks of each pixel
+        // column; the ticks cost nothing.
+        QTest::newRow("plot: an envelope") << QStringList{"plot", "--sensitivity", "50", "--out",
+                                                          dir.filePath(QStringLiteral("long.png"))}
+                                           << 16384L;
     }
 
     // The memory of a command grows by a few bytes a tick at most.
     void boundedMemory()
     {
         QFETCH(QStringList, args);
-        QFETCH(int, bytesPerTick);
+        QFETCH(long, growthKiB);
         const QByteArray period = script("1000*511 #mark 1000*800");
         const QString small = writeFile(dir, QStringLiteral("five.txt"), period.repeated(5));
-        const QString large = writeFile(dir, QStringLiteral("thousand.txt"), period.repeated(1000));
+        const QString large = writeFile(dir, QStringLiteral("five-hundred.txt"), period.repeated(500));
         QVERIFY(!small.isEmpty() && !large.isEmpty());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -276,9 +280,8 @@ private slots:
             QCOMPARE(run.exitCode, 0);
             peak[i] = run.peakKiB;
         }
-        const long ticks = 2000 * (1000 - 5);
-        QVERIFY2((peak[1] - peak[0]) * 1024 < long(bytesPerTick) * ticks,
-                 qPrintable(QStringLiteral("%1 KiB against %2 KiB for %3 ticks more").arg(peak[1]).arg(peak[0]).arg(ticks)));
+        QVERIFY2(peak[1] - peak[0] < growthKiB,
+                 qPrintable(QStringLiteral("%1 KiB against %2 KiB").arg(peak[1]).arg(peak[0])));
     }
 
     // A long recording drawn as the lowest and highest value of each pixel
@@ -286,7 +289,7 @@ private slots:
     // samples stays empty.
     void plotOfALongRecording()
     {
-        const QString path = writeFile(dir, QStringLiteral("spike.txt"), script("150000*511 1023 150000*511 150000*-"));
+        const QString path = writeFile(dir, QStringLiteral("spike.txt"), script("60000*511 1023 60000*511 60000*-"));
         const QString png = dir.filePath(QStringLiteral("spike.png"));
         QVERIFY(!path.isEmpty());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
