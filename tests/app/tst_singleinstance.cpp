@@ -21,12 +21,12 @@ struct LaterStart
 
 // Claims in the folder from another thread, as a second start would, while
 // this thread's event loop runs.
-LaterStart claimElsewhere(const QString &folder, int timeoutMs,
+LaterStart claimElsewhere(const QStringList &folders, int timeoutMs,
                           SingleInstance::Request request = SingleInstance::ShowPanel)
 {
     LaterStart result;
     QThread *thread = QThread::create([&] {
-        SingleInstance later(folder);
+        SingleInstance later(folders);
         result.first = later.claim(timeoutMs, request);
         result.exitCode = later.exitCode();
     });
@@ -44,6 +44,23 @@ qint64 deadPid()
     process.start(QStringLiteral("true"), QStringList());
     process.waitForFinished();
     return process.processId() ? process.processId() : 999999;
+}
+
+// A folder no lock can be made in, whoever runs the test (root too): a
+// path under a regular file.
+QString unusableFolder(const QTemporaryDir &dir)
+{
+    QFile file(dir.filePath(QStringLiteral("a-file")));
+    file.open(QIODevice::WriteOnly);
+    return file.fileName() + QStringLiteral("/run");
+}
+
+qint64 lockOwner(const QString &lockPath)
+{
+    qint64 pid = 0;
+    QString host, app;
+    QLockFile(lockPath).getLockInfo(&pid, &host, &app);
+    return pid;
 }
 
 } // namespace
@@ -78,7 +95,7 @@ private slots:
 
         for (int start = 1; start <= 2; ++start) {
             panel.hide();
-            const LaterStart later = claimElsewhere(folder.path(), 10000, request);
+            const LaterStart later = claimElsewhere(QStringList{folder.path()}, 10000, request);
             QVERIFY(!later.first);
             QCOMPARE(later.exitCode, 0);
             QCOMPARE(asked.count(), shows ? start : 0);
@@ -114,7 +131,7 @@ private slots:
         QCOMPARE(next.lockPath(), lock);
         QVERIFY(next.claim(5000));
         QSignalSpy asked(&next, &SingleInstance::activationRequested);
-        const LaterStart later = claimElsewhere(folder.path(), 10000);
+        const LaterStart later = claimElsewhere(QStringList{folder.path()}, 10000);
         QVERIFY(!later.first);
         QCOMPARE(later.exitCode, 0);
         QCOMPARE(asked.count(), 1);
@@ -128,7 +145,7 @@ private slots:
         QLockFile held(folder.filePath(QStringLiteral("kestrin-control.lock")));
         held.setStaleLockTime(0);
         QVERIFY(held.tryLock(0));
-        const LaterStart later = claimElsewhere(folder.path(), 300);
+        const LaterStart later = claimElsewhere(QStringList{folder.path()}, 300);
         QVERIFY(!later.first);
         QCOMPARE(later.exitCode, 1);
     }
@@ -160,6 +177,85 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, 10000);
         }
         QCOMPARE(asked.count(), 0);
+    }
+
+    // Where no lock can be made in the runtime folder, the copy holds it in
+    // the next place, and a later start finds it there, also once the
+    // runtime folder can hold a lock again.
+    void lockFallsBackToTheNextPlace_data()
+    {
+        QTest::addColumn<bool>("runtimeUsableLater");
+        QTest::newRow("runtime folder still unusable") << false;
+        QTest::newRow("runtime folder usable again") << true;
+    }
+    void lockFallsBackToTheNextPlace()
+    {
+        QFETCH(bool, runtimeUsableLater);
+        QTemporaryDir dir;
+        const QString unusable = unusableFolder(dir);
+        const QString runtime = dir.filePath(QStringLiteral("run"));
+        const QString cache = dir.filePath(QStringLiteral("cache"));
+        SingleInstance first(QStringList{unusable, cache});
+        QVERIFY(first.claim(1000));
+        QCOMPARE(QFileInfo(first.lockPath()).path(), cache);
+        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+
+        const LaterStart later = claimElsewhere({runtimeUsableLater ? runtime : unusable, cache}, 10000);
+        QVERIFY(!later.first);
+        QCOMPARE(later.exitCode, 0);
+        QCOMPARE(asked.count(), 1);
+        // The later start left no lock of its own behind.
+        QVERIFY(!QFile::exists(runtime + QStringLiteral("/kestrin-control.lock")));
+    }
+
+    // Where no lock can be made anywhere, the start refuses to run rather
+    // than become a second copy.
+    void noLockAnywhereRefusesToRun()
+    {
+        QTemporaryDir dir;
+        SingleInstance instance(unusableFolder(dir));
+        QVERIFY(!instance.claim(1000));
+        QCOMPARE(instance.exitCode(), 1);
+    }
+
+    // The lock or the socket deleted while the copy runs: it makes them
+    // again, and a later start still only asks it to show its panel.
+    void lostLockAndSocketAreMadeAgain_data()
+    {
+        QTest::addColumn<bool>("lockDeleted");
+        QTest::addColumn<bool>("socketDeleted");
+        QTest::newRow("lock") << true << false;
+        QTest::newRow("socket") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void lostLockAndSocketAreMadeAgain()
+    {
+        QFETCH(bool, lockDeleted);
+        QFETCH(bool, socketDeleted);
+        QTemporaryDir folder;
+        SingleInstance first(folder.path());
+        QVERIFY(first.claim(1000));
+        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+        const QString lock = first.lockPath();
+        const QString socket = first.serverName();
+        QVERIFY(QFileInfo(socket).exists());
+
+        if (lockDeleted)
+            QVERIFY(QFile::remove(lock));
+        if (socketDeleted)
+            QVERIFY(QFile::remove(socket));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock) && QFileInfo::exists(socket), 15000);
+        QCOMPARE(lockOwner(lock), QCoreApplication::applicationPid());
+
+        for (int start = 1; start <= 2; ++start) {
+            const LaterStart later = claimElsewhere(QStringList{folder.path()}, 10000);
+            QVERIFY(!later.first);
+            QCOMPARE(later.exitCode, 0);
+            QCOMPARE(asked.count(), start);
+        }
+        // Nothing of the remaking is left beside them.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 (QStringList{"kestrin-control.lock", "kestrin-control.socket"}));
     }
 
     // The default folder is the user's runtime folder.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One copy per user: a second start shows the running copy's panel (hidden
 # in the tray or not) and ends with code 0, leaving one tray icon; after the
-# running copy is killed, its lock is stale and the next start runs; a start
-# with another user's runtime folder runs beside it.
+# running copy is killed, its lock is stale and the next start runs; a lock
+# or socket deleted while a copy runs is made again; a start with another
+# user's runtime folder runs beside it.
 # shellcheck source=lib/desktop-env.sh
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 
@@ -72,6 +73,20 @@ wait_for "$DT_TIMEOUT" "a tray icon after taking over the stale lock" tray_icon_
 second_start
 app_running || fail "the copy that took over the stale lock ended after a second start"
 [[ $(tray_icon_count) == 1 ]] || fail "$(tray_icon_count) tray icons after a start beside the new copy"
+
+# The lock, then the socket deleted while the copy runs (a cleaner of the
+# runtime folder): each is made again, and a second start still only
+# brings up the running copy's panel.
+for lost in kestrin-control.lock kestrin-control.socket; do
+    rm -f "${APP_RUNTIME:?}/$lost"
+    wait_for "$DT_TIMEOUT" "$lost made again by the running copy" test -e "$APP_RUNTIME/$lost"
+    second_start
+    app_running || fail "the running copy ended after a second start with $lost deleted"
+    [[ $(tray_icon_count) == 1 ]] || fail "$(tray_icon_count) tray icons after a second start with $lost deleted"
+    panel_count_is 1 || fail "$(panel_count) panels after a second start with $lost deleted"
+done
+[[ $(awk 'NR == 1' "$APP_RUNTIME/kestrin-control.lock") == "$APP_PID" ]] ||
+    fail "the lock made again should name the running copy $APP_PID"
 
 # Another user: a runtime folder of its own, so a copy of its own.
 other=$DT_TMP/other
