@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # kestrin-trace onto a file system that is full: record and replay stop at
-# the first failed write, say so and end with code 1. The file system is a
+# the first failed write, plot finds its picture not written, each says so
+# and ends with code 1. The file system is a
 # tmpfs of a few pages in a mount namespace of this test (as root, or as a
 # user where user namespaces are allowed); without one the test is skipped.
 #   test_trace_fullfs.sh TRACE_BINARY SIMSENSOR_LIBRARY
@@ -50,6 +51,13 @@ unshare -rm bash -euo pipefail -c '
     replay() {
         timeout 120 "$TRACE" replay "$WORK/long.txt" > "$WORK/full/room.csv"
     }
+    plot() {   # the picture onto the full tmpfs
+        QT_QPA_PLATFORM=offscreen timeout 120 "$TRACE" plot --out "$WORK/full/$1" "$WORK/long.txt"
+    }
+    for picture in room.png room.svg; do
+        check "plot $picture onto a full tmpfs" \
+            "kestrin-trace: cannot write '\''$WORK/full/$picture'\'': No space left on device" plot "$picture"
+    done
     check "record onto a full tmpfs" \
         "kestrin-trace: writing '\''$WORK/full/room.txt'\'' failed: No space left on device; recording stopped" record
     check "replay onto a full tmpfs" \

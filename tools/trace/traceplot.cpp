@@ -292,13 +292,17 @@ int runPlot(int argc, char **argv)
         saved = !image.isNull() && image.save(&file, "PNG");
     }
     if (saved) {
-        saved = file.flush();
-        file.close();
-        saved = saved && file.error() == QFileDevice::NoError;
+        // A failed write shows in the error, which a later close clears.
+        saved = file.flush() && file.error() == QFileDevice::NoError;
     }
+    const std::string reason = fd < 0                                ? std::strerror(openError)
+                               : file.error() != QFileDevice::NoError ? file.errorString().toLocal8Bit().toStdString()
+                                                                       : std::string();
+    file.close();
+    saved = saved && file.error() == QFileDevice::NoError;
     if (!saved) {
-        std::fprintf(stderr, "kestrin-trace: cannot write '%s'%s%s\n", outPath.c_str(), fd < 0 ? ": " : "",
-                     fd < 0 ? std::strerror(openError) : "");
+        std::fprintf(stderr, "kestrin-trace: cannot write '%s'%s%s\n", outPath.c_str(), reason.empty() ? "" : ": ",
+                     reason.c_str());
         return ExitFailure;
     }
     std::fprintf(stderr, "ticks: %ld, alerts: %ld, marks: %ld; drawn to %s\n", replayer.summary.ticks,
