@@ -20,6 +20,12 @@ int main(int argc, char *argv[])
 
     applyPlatformChoice();
     enableHighDpiScaling();
+    // The widgets are drawn by the raster engine only: nothing here draws
+    // with OpenGL, and a window able to would make the X11 platform load
+    // the system's OpenGL (on most machines Mesa's software renderer with
+    // LLVM) the first time the panel shows, doubling the memory for the
+    // rest of the run. The translucent, shaped popup looks the same.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     const bool qtEventLoop = chooseQtEventLoop();
     QApplication a(argc, argv);
     restoreEventLoopChoice(qtEventLoop);

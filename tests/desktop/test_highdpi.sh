@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The panel at 1x and on a 2x screen (Xft.dpi: 192, as Xfce, GNOME and KDE
 # set it for a scale of 2): both pages shown whole, the captions of the two
-# readouts clear of the readouts' frames; at 2x the panel is drawn at twice
-# its size, 1096 x 986, and the popup sits in the bottom right corner of the
-# work area, twice its 1x size.
+# readouts clear of the readouts' frames, drawn without loading an OpenGL
+# driver; at 2x the panel is drawn at twice its size, 1096 x 986, and the
+# popup sits in the bottom right corner of the work area, twice its 1x size.
 # shellcheck source=lib/desktop-env.sh
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 
@@ -34,6 +34,12 @@ panel_pages() {
     ((marks == 0)) ||
         fail "at ${s}x a readout's caption runs into its frame: $marks pixels of text beside the frames (see $ARTIFACTS/$name-advanced.png)"
     click_in "$win" $((45 * s)) $((22 * s))
+    # The widgets are drawn by the raster engine: a window that could draw
+    # with OpenGL would have the X11 platform load the system's driver
+    # (Mesa's software renderer and LLVM, tens of MB for the rest of the run).
+    local driver
+    driver=$(grep -Eo '[^/ ]*(libGLX_mesa|_dri\.so|libLLVM)[^/ ]*$' "/proc/$APP_PID/maps" | sort -u | tr '\n' ' ') || true
+    [[ -z $driver ]] || fail "the shown panel loaded an OpenGL driver at ${s}x: $driver"
 }
 
 desktop_start
