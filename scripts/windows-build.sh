@@ -38,6 +38,9 @@ started=$SECONDS
 say() { printf '[windows-build %s] %s\n' "$(date +%T)" "$*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 elapsed() { local s=$((SECONDS - $1)); printf '%d min %02d s' $((s / 60)) $((s % 60)); }
+# about CORE_MINUTES: the rough time of a step that takes that much processor
+# time, on the jobs given (measured on 2 and 10 cores).
+about() { local m=$(( ($1 + jobs - 1) / jobs )); ((m > 1)) && echo "about $m min" || echo "about 1 min"; }
 
 missing=()
 for tool in $host-gcc-$threads $host-g++-$threads $host-g++-posix $host-objdump $host-strip \
@@ -145,7 +148,7 @@ build_libraries() {
     qtbase=$(echo "$src"/qtbase-opensource-src-*/) qtmultimedia=$(echo "$src"/qtmultimedia-opensource-src-*/)
     qcustomplot=$(echo "$src"/qcustomplot-*/) hidapi=$(echo "$src"/hidapi-*/)
 
-    say "building Qt base $qt_version for Windows with $jobs jobs (about 4 min on 10 cores, 20 min on 2)"
+    say "building Qt base $qt_version for Windows with $jobs jobs ($(about 38))"
     step=$SECONDS
     mkdir -p "$work/build/qtbase"
     (cd "$work/build/qtbase" &&
@@ -154,7 +157,7 @@ build_libraries() {
         run qtbase.log make install INSTALL_ROOT="$stage")
     say "  Qt base built in $(elapsed $step)"
 
-    say "building Qt Multimedia (about 1 min on 8 cores, 4 min on 2)"
+    say "building Qt Multimedia ($(about 7))"
     step=$SECONDS
     mkdir -p "$work/build/qtmultimedia"
     (cd "$work/build/qtmultimedia" &&
@@ -163,7 +166,7 @@ build_libraries() {
         run qtmultimedia.log make install INSTALL_ROOT="$stage")
     say "  Qt Multimedia built in $(elapsed $step)"
 
-    say "building QCustomPlot and hidapi (about 1 min)"
+    say "building QCustomPlot and hidapi ($(about 2))"
     step=$SECONDS
     local cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" -DKESTRIN_MINGW_THREADS=$threads
                  -DKESTRIN_WINDOWS_PREFIX="$stage$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" "${cmake_options[@]}")
@@ -194,10 +197,13 @@ else
     # folder of its own and moves into place only when it is complete.
     rm -rf "$cache"/tmp-* "$prefix"
     work=$(mktemp -d "$cache/tmp-$key-XXXXXX")
-    say "building the libraries for Windows into $prefix"
+    # Stopped or failed, it leaves no build tree behind (about 1.5 GB).
+    trap 'rm -rf "$work"' EXIT
+    say "building the libraries for Windows into $prefix (once; $(about 47) in all)"
     build_libraries "$work"
     mv "$work/stage$prefix" "$prefix"
     rm -rf "$work"
+    trap - EXIT
     say "libraries built in $(elapsed "$started")"
 fi
 flock -u 9
