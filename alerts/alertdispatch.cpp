@@ -14,6 +14,7 @@
 #include "alerts/notificationwindow.h"
 #include "alerts/qpopupwidget.h"
 #include "app/logging.h"
+#include "app/notray.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/platform.h"
@@ -26,8 +27,9 @@ void playSound(QSound *sound)
 }
 
 // The message over a full-screen application goes to the desktop's
-// notification server with urgency critical, which every desktop shows over
-// a full-screen window; Qt's tray balloon stands in where no server runs.
+// notification server with urgency critical; Qt's tray balloon stands in
+// where no server runs. Servers not seen to show it over a full-screen
+// window get the popup above the window as well.
 DesktopNotifier &alertNotifier()
 {
     static DesktopNotifier *notifier = new DesktopNotifier(QCoreApplication::instance());
@@ -36,8 +38,12 @@ DesktopNotifier &alertNotifier()
 
 bool trayShowsMessages()
 {
-    return DesktopNotifier::serverAvailable()
-        || (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages());
+    return DesktopNotifier::fullScreenWarning().message;
+}
+
+bool popupOverFullScreen()
+{
+    return DesktopNotifier::fullScreenWarning().popup;
 }
 
 void showTrayMessage(QSystemTrayIcon *tray, const QString &title, const QString &message,
@@ -72,7 +78,7 @@ void closeShownPopup(QWidget *popup, QBasicTimer &timer)
 
 AlertOutputs desktopAlertOutputs()
 {
-    return {playSound, trayShowsMessages, showTrayMessage};
+    return {playSound, trayShowsMessages, popupOverFullScreen, showTrayMessage};
 }
 
 AlertOutputs alertOutputs = desktopAlertOutputs();
@@ -91,6 +97,8 @@ void MainWindow::raiseAlert(bool forced)
 
 void MainWindow::testActivateAlert()
 {
+    // The notice that there is no tray would sit over the popup's corner.
+    withdrawNoTrayNotice();
     keepThroughShowDesktop(popup, ui->WindowSwitchBox->isChecked());
     if (ui->PopupBox->isChecked())
         showPopupAlert();
@@ -105,18 +113,20 @@ void MainWindow::showPopupAlert()
 {
     const int displayMs = displayMilliseconds(settingsKeeper->popupDisplayTime);
     if (currentPlatform().isFullScreenInPlay()) {
-        // Without a tray that shows messages the popup stands in, so an
-        // alert over a full-screen application is never silent.
-        if (alertOutputs.trayShowsMessages())
+        // Where the message would not be seen (no server or tray to show
+        // it, or a server that hides it there), the popup shows above the
+        // full-screen window, so an alert over it is never unseen.
+        const bool message = alertOutputs.trayShowsMessages();
+        if (message)
             alertOutputs.showTrayMessage(trayIcon, QStringLiteral("Talvo Kestrin"),
                                          QStringLiteral("Motion Alert!"), displayMs);
-        else
-            popup->show();
+        if (!message || alertOutputs.popupOverFullScreen())
+            popup->showAlert(true);
         qCDebug(lcAlerts) << "Full Screen or Maximized Window In Play";
         if (!fullScreenHooked && inDllMessage)
             hookForegroundProcess();
     } else {
-        popup->show();
+        popup->showAlert(false);
     }
     popupTimer.start(displayMs, this);
 }
@@ -125,7 +135,7 @@ void MainWindow::showPopupSample()
 {
     closeShownPopup(popup, popupTimer);
     keepThroughShowDesktop(popup, false);
-    popup->show();
+    popup->showAlert(false);
 }
 
 void MainWindow::endPopup()

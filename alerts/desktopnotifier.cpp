@@ -1,5 +1,8 @@
 #include "desktopnotifier.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -7,7 +10,10 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -20,6 +26,8 @@ namespace {
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString interface = QStringLiteral("org.freedesktop.Notifications");
+// With a StatusNotifierItem host, Qt's tray messages are notifications too.
+const QString trayWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 // The "image-data" hint of the notification protocol: raw RGBA rows,
 // (iiibiiay).
@@ -75,9 +83,20 @@ NotificationImage imageOf(const QIcon &icon)
     return image;
 }
 
+// Does the tray draw Qt's own message balloon (an XEmbed tray)? A
+// StatusNotifierItem tray hands Qt's messages to the notification server,
+// so without a server they show nowhere.
+bool trayDrawsBalloon()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages())
+        return false;
+    const QDBusConnectionInterface *daemon = sessionBusDaemon();
+    return !daemon || !daemon->isServiceRegistered(trayWatcher).value();
+}
+
 bool trayShowsMessages(QSystemTrayIcon *tray)
 {
-    return tray && QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
+    return tray && trayDrawsBalloon();
 }
 
 void showTrayMessage(QSystemTrayIcon *tray, const QString &title, const QString &text, int timeoutMs)
@@ -85,13 +104,104 @@ void showTrayMessage(QSystemTrayIcon *tray, const QString &title, const QString 
     tray->showMessage(title, text, QSystemTrayIcon::Information, timeoutMs);
 }
 
+// Says a line once per run.
+void sayOnce(bool &said, const char *line)
+{
+    if (said)
+        return;
+    said = true;
+    qCWarning(lcAlerts).noquote() << line;
+}
+
+// The notification server's name, asked when the program starts and again
+// whenever a server takes org.freedesktop.Notifications (one started on
+// demand does so at each start).
+class ServerName : public QObject
+{
+public:
+    static ServerName *instance()
+    {
+        static QPointer<ServerName> watch;
+        if (!watch && QCoreApplication::instance() && sessionBusDaemon())
+            watch = new ServerName(QCoreApplication::instance());
+        return watch;
+    }
+
+    QString name;  // empty until the server has said it
+
+private:
+    explicit ServerName(QObject *parent)
+        : QObject(parent)
+        , watcher(service, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration)
+    {
+        connect(&watcher, &QDBusServiceWatcher::serviceRegistered, this, &ServerName::ask);
+        if (DesktopNotifier::serverAvailable())
+            ask();
+    }
+
+    void ask()
+    {
+        const QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface,
+                                                                 QStringLiteral("GetServerInformation"));
+        auto *reply = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+        connect(reply, &QDBusPendingCallWatcher::finished, this, [this, reply] {
+            reply->deleteLater();
+            const QDBusMessage answer = reply->reply();
+            if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty())
+                name = answer.arguments().constFirst().toString();
+            else
+                qCWarning(lcAlerts).noquote() << "The notification server gave no name:" << answer.errorMessage();
+        });
+    }
+
+    QDBusServiceWatcher watcher;
+};
+
+// Seen to show a critical notification over a full-screen window: Xfce's,
+// Plasma's, GNOME Shell's and LXQt's servers.
+const char *const showsOverFullScreen[] = {"Xfce Notify Daemon", "Plasma", "gnome-shell", "lxqt-notificationd"};
+// Seen not to: Cinnamon's (shows nothing while the window is up), mako
+// (draws under it) and MATE's ("Notification Daemon": takes the
+// notification and never maps its window).
+const char *const hiddenOverFullScreen[] = {"cinnamon", "mako", "Notification Daemon"};
+
+template <std::size_t N>
+bool named(const QString &name, const char *const (&names)[N])
+{
+    return std::any_of(std::begin(names), std::end(names), [&](const char *n) { return name == QLatin1String(n); });
+}
+
 } // namespace
+
+FullScreenWarning chooseFullScreenWarning(bool server, const QString &serverName, bool trayBalloon)
+{
+    const QString popupToo = QStringLiteral("the notification of \"%1\" and the popup above the window: ").arg(serverName);
+    if (server && named(serverName, showsOverFullScreen))
+        return {true, false,
+                QStringLiteral("the notification of \"%1\", which shows critical notifications there").arg(serverName)};
+    if (server && named(serverName, hiddenOverFullScreen))
+        return {true, true, popupToo + QStringLiteral("that server does not show notifications there")};
+    if (server && !serverName.isEmpty())
+        return {true, true, popupToo + QStringLiteral("that server is not known to show notifications there")};
+    if (server)
+        return {true, true,
+                QStringLiteral("the desktop notification and the popup above the window: "
+                               "the notification server has not said its name")};
+    if (trayBalloon)
+        return {true, false, QStringLiteral("the tray's message balloon: there is no notification server")};
+    return {false, true,
+            QStringLiteral("the popup above the window: there is no notification server, "
+                           "and the tray shows no messages")};
+}
 
 DesktopNotifier::DesktopNotifier(QObject *parent)
     : QObject(parent)
     , icon(appIconPath)
 {
     qDBusRegisterMetaType<NotificationImage>();
+    // The server's name is asked from the start, so it is known by the
+    // first alert over a full-screen window.
+    ServerName::instance();
 }
 
 void DesktopNotifier::setIcon(const QIcon &newIcon)
@@ -107,14 +217,37 @@ void DesktopNotifier::setTrayIcon(QSystemTrayIcon *newTray)
 bool DesktopNotifier::serverAvailable()
 {
     const QDBusConnectionInterface *daemon = sessionBusDaemon();
-    return daemon && daemon->isServiceRegistered(service).value();
+    if (!daemon)
+        return false;
+    return daemon->isServiceRegistered(service).value()
+        || daemon->activatableServiceNames().value().contains(service);
+}
+
+FullScreenWarning DesktopNotifier::fullScreenWarning()
+{
+    const ServerName *server = ServerName::instance();
+    const FullScreenWarning warning =
+        chooseFullScreenWarning(serverAvailable(), server ? server->name : QString(), trayDrawsBalloon());
+    static QString said;
+    if (warning.why != said) {
+        said = warning.why;
+        qCInfo(lcAlerts).noquote() << "Over a full-screen window the warning is" << warning.why;
+    }
+    return warning;
 }
 
 bool DesktopNotifier::notify(const QString &title, const QString &text, int urgency, int timeoutMs)
 {
     if (!serverAvailable()) {
-        if (!trayShowsMessages(tray))
+        static bool saidTray = false;
+        static bool saidNothing = false;
+        if (!trayShowsMessages(tray)) {
+            sayOnce(saidNothing, "No notification server on the session bus and no tray that shows messages:"
+                                 " desktop notifications cannot be shown");
             return false;
+        }
+        sayOnce(saidTray, "No notification server on the session bus (none owns or starts"
+                          " org.freedesktop.Notifications): messages go to the tray's own balloon");
         showTrayMessage(tray, title, text, timeoutMs);
         return true;
     }
@@ -128,6 +261,7 @@ bool DesktopNotifier::notify(const QString &title, const QString &text, int urge
 
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     call << appTitle << lastId << QString() << title << text << QStringList() << hints << qint32(timeoutMs);
+    sentReplaces = lastId;
 
     // The reply comes back through the event loop: the server may take its
     // time, and the alert must not wait for it.
@@ -138,13 +272,21 @@ bool DesktopNotifier::notify(const QString &title, const QString &text, int urge
                 watcher->deleteLater();
                 const QDBusPendingReply<uint> reply = *watcher;
                 if (reply.isError()) {
-                    qCWarning(lcAlerts).noquote() << "Desktop notification failed:" << reply.error().message();
-                    if (trayShowsMessages(tray))
+                    const bool toTray = generation == sent && generation > withdrawn && trayShowsMessages(tray);
+                    qCWarning(lcAlerts).noquote() << "Desktop notification failed:" << reply.error().message()
+                                                  << (toTray ? "(shown as the tray's balloon instead)" : "");
+                    if (toTray)
                         showTrayMessage(tray, title, text, timeoutMs);
                     return;
                 }
-                if (generation != sent)
-                    return;  // a newer notification has taken its place
+                if (generation != sent || generation <= withdrawn) {
+                    // Withdrawn before the server answered, or a newer
+                    // notification has taken its place without replacing
+                    // it: it goes, so that one at most is up.
+                    if (generation <= withdrawn || reply.value() != sentReplaces)
+                        close(reply.value(), false);
+                    return;
+                }
                 lastId = reply.value();
                 emit notificationSent(lastId);
                 if (timeoutMs > 0)
@@ -157,9 +299,31 @@ void DesktopNotifier::closeAfter(uint id, int timeoutMs)
 {
     const quint64 generation = sent;
     QTimer::singleShot(timeoutMs, this, [this, id, generation] {
-        if (generation != sent || !sessionBusDaemon())
+        if (generation != sent || generation <= withdrawn)
             return;
-        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
-            service, path, interface, QStringLiteral("CloseNotification")) << id);
+        close(id, false);
     });
+}
+
+void DesktopNotifier::withdraw(bool wait)
+{
+    withdrawn = sent;
+    const uint id = lastId;
+    lastId = 0;
+    if (id != 0)
+        close(id, wait);
+}
+
+void DesktopNotifier::close(uint id, bool wait)
+{
+    if (id == 0 || !sessionBusDaemon())
+        return;
+    const QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface,
+                                                             QStringLiteral("CloseNotification")) << id;
+    // At the end of the program an asynchronous call might never leave.
+    constexpr int quitWaitMs = 2000;
+    if (wait)
+        QDBusConnection::sessionBus().call(call, QDBus::Block, quitWaitMs);
+    else
+        QDBusConnection::sessionBus().asyncCall(call);
 }

@@ -1,9 +1,23 @@
 #include "qpopupwidget.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimerEvent>
+
+namespace {
+
+// A Wayland client has no windows outside the compositor's management.
+bool canBypassWindowManager()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+constexpr int raiseEveryMs = 1000;
+
+} // namespace
 
 QPopupWidget::QPopupWidget()
     : imageList{QStringLiteral(":/images/talvo.png"),
@@ -17,6 +31,45 @@ QPopupWidget::QPopupWidget()
 QPopupWidget::~QPopupWidget()
 {
     delete pixmap;
+}
+
+void QPopupWidget::showAlert(bool above)
+{
+    const bool bypass = above && canBypassWindowManager();
+    if (aboveEverything() != bypass) {
+        // Hides a shown popup and gives it a new native window at the show
+        // below: the place, the shape and the opacity are the widget's and
+        // go with it.
+        const QPoint place = pos();
+        setWindowFlag(Qt::X11BypassWindowManagerHint, bypass);
+        move(place);
+    }
+    show();
+    if (bypass) {
+        raise();
+        keepAbove.start(raiseEveryMs, this);
+    } else {
+        keepAbove.stop();
+    }
+}
+
+bool QPopupWidget::aboveEverything() const
+{
+    return windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
+void QPopupWidget::hideEvent(QHideEvent *event)
+{
+    keepAbove.stop();
+    QWidget::hideEvent(event);
+}
+
+void QPopupWidget::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == keepAbove.timerId())
+        raise();
+    else
+        QWidget::timerEvent(event);
 }
 
 void QPopupWidget::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #include "traystatus.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -71,15 +72,45 @@ TrayStatus::TrayStatus(QSystemTrayIcon *t)
     : QObject(t)
     , tray(t)
     , notifier(new DesktopNotifier(this))
+    , stateNotifier(new DesktopNotifier(this))
 {
     notifier->setTrayIcon(tray);
+    stateNotifier->setTrayIcon(tray);
+    // A "not guarding" message left behind would outlive the truth.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { withdrawStateMessage(true); });
 }
+
+namespace {
+
+constexpr int shownMs = 8000;
+
+void send(DesktopNotifier *notifier, const QString &text, bool urgent)
+{
+    notifier->notify(QStringLiteral("Talvo Kestrin"), text,
+                     urgent ? DesktopNotifier::Critical : DesktopNotifier::Normal, urgent ? 0 : shownMs);
+}
+
+} // namespace
 
 void TrayStatus::notify(const QString &text, bool urgent)
 {
-    constexpr int shownMs = 8000;
-    notifier->notify(QStringLiteral("Talvo Kestrin"), text,
-                     urgent ? DesktopNotifier::Critical : DesktopNotifier::Normal, urgent ? 0 : shownMs);
+    send(notifier, text, urgent);
+}
+
+void TrayStatus::tellState(GuardState state, const QString &text, bool urgent)
+{
+    stateTold = true;
+    toldState = state;
+    send(stateNotifier, text, urgent);
+}
+
+void TrayStatus::withdrawStateMessage(bool wait)
+{
+    if (!stateTold)
+        return;
+    stateTold = false;
+    stateNotifier->withdraw(wait);
 }
 
 QIcon TrayStatus::iconFor(GuardState state)
@@ -142,19 +173,28 @@ void TrayStatus::showGuardState(GuardState state, const QString &sensor)
     lines.insert(GuardLine, sensor.isEmpty() || state == GuardState::NoSensor ? name : name + QStringLiteral(": ") + sensor);
     applyIcon();
     emit guardStateShown(state);
+    if (!stateTold || state == toldState)
+        return;
+    // Still not guarding, for another reason: the message says which.
+    if (!GuardWatch::hasSensor(state) && !GuardWatch::hasSensor(toldState))
+        tellSensorLost(state);
+    else
+        withdrawStateMessage();
 }
 
 void TrayStatus::tellSensorLost(GuardState state)
 {
-    notify(state == GuardState::SensorFailing
-               ? QStringLiteral("The Kestrin sensor sends nothing: not guarding until it does.")
-               : QStringLiteral("The Kestrin sensor is gone: not guarding until it is back."),
-           true);
+    tellState(state,
+              state == GuardState::SensorFailing
+                  ? QStringLiteral("The Kestrin sensor sends nothing: not guarding until it does.")
+                  : QStringLiteral("The Kestrin sensor is gone: not guarding until it is back."),
+              true);
 }
 
 void TrayStatus::tellSensorBack(GuardState state)
 {
-    notify(state == GuardState::Guarding ? QStringLiteral("The Kestrin sensor is back: guarding again.")
-                                         : QStringLiteral("The Kestrin sensor is back; alerts are off."),
-           false);
+    tellState(state,
+              state == GuardState::Guarding ? QStringLiteral("The Kestrin sensor is back: guarding again.")
+                                            : QStringLiteral("The Kestrin sensor is back; alerts are off."),
+              false);
 }

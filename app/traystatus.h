@@ -38,9 +38,15 @@ public:
     // sensor is missing or failing: that matters more and keeps its own.
     void showPaused(bool paused, const QIcon &pausedIcon);
 
-    // One message each time the sensor goes away or comes back.
+    // One message each time the sensor goes away or comes back: a state
+    // notification, of which one at most is up. It is withdrawn when the
+    // state it announced ends (showGuardState; a sensor that stops sending
+    // and is then unplugged gets the message of the new state instead) and
+    // when the program quits.
     void tellSensorLost(GuardState state);
     void tellSensorBack(GuardState state);
+    // Takes the state notification down; with wait, before this returns.
+    void withdrawStateMessage(bool wait = false);
 
     // The eye as it is while guarding; greyed while alerts are off; greyed
     // and struck out in red without a sensor; with a red mark while the
@@ -60,9 +66,13 @@ private:
     // The icon and the tool tip for the guard's state and the pause.
     void applyIcon();
     bool showsPause() const;
+    void tellState(GuardState state, const QString &text, bool urgent);
 
     QSystemTrayIcon *tray = nullptr;
     DesktopNotifier *notifier = nullptr;
+    DesktopNotifier *stateNotifier = nullptr;
+    bool stateTold = false;                      // a state notification is up
+    GuardState toldState = GuardState::Guarding; // the state it announced
     QMap<int, QString> lines;
     bool guardKnown = false;
     GuardState guardState = GuardState::Guarding;

@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // The chime and the tray message are the desktop's; they stay silent.
     alertOutputs.playSound = [](QSound *) {};
     alertOutputs.trayShowsMessages = [] { return true; };
+    alertOutputs.popupOverFullScreen = [] { return false; };
     alertOutputs.showTrayMessage = [](QSystemTrayIcon *, const QString &, const QString &, int) {};
     return 0;
 }

@@ -46,6 +46,7 @@ struct AlertRecord
     std::vector<HookCall> hookCalls;
     QStringList alertLines;
     bool trayShowsMessages = true;
+    bool popupOverFullScreen = false;
 };
 
 inline AlertRecord *alertRecord = nullptr;
@@ -74,6 +75,7 @@ public:
                                            int(alertRecord->trayMessages.size())});
         };
         alertOutputs.trayShowsMessages = [] { return alertRecord->trayShowsMessages; };
+        alertOutputs.popupOverFullScreen = [] { return alertRecord->popupOverFullScreen; };
         alertOutputs.showTrayMessage = [](QSystemTrayIcon *, const QString &title,
                                           const QString &message, int ms) {
             alertRecord->trayMessages.push_back({title, message, ms});

@@ -14,6 +14,8 @@ class FullScreenHookTest : public QObject
 private slots:
     void trayMessageInsteadOfPopup();
     void popupStandsInWithoutTray();
+    void warningOverFullScreen_data();
+    void warningOverFullScreen();
     void withoutHookLibrary();
     void hookAndReleaseOverTimer();
     void secondAlertWhileHooked();
@@ -67,6 +69,53 @@ void FullScreenHookTest::popupStandsInWithoutTray()
     QCOMPARE(f.record.alertLines, QStringList{"Full Screen or Maximized Window In Play"});
     f.expirePopupTimer();
     QVERIFY(!f.w().popup->isVisible());
+}
+
+void FullScreenHookTest::warningOverFullScreen_data()
+{
+    QTest::addColumn<bool>("messageShows");
+    QTest::addColumn<bool>("popupToo");
+    QTest::addColumn<bool>("message");
+    QTest::addColumn<bool>("popup");
+
+    QTest::newRow("a server seen over full screen") << true << false << true << false;
+    QTest::newRow("a server that hides it there") << true << true << true << true;
+    QTest::newRow("nothing shows a message") << false << false << false << true;
+}
+
+void FullScreenHookTest::warningOverFullScreen()
+{
+    QFETCH(bool, messageShows);
+    QFETCH(bool, popupToo);
+    QFETCH(bool, message);
+    QFETCH(bool, popup);
+
+    AlertFixture f;
+    f.loadHookLibrary();
+    f.record.trayShowsMessages = messageShows;
+    f.record.popupOverFullScreen = popupToo;
+    f.platform.fullScreen = true;
+    f.w().raiseAlert(false);
+
+    QCOMPARE(f.record.trayMessages.size(), std::size_t(message ? 1 : 0));
+    QCOMPARE(f.w().popup->isVisible(), popup);
+    // Over the full-screen window the popup is a window the window manager
+    // does not manage, so it stays above that window.
+    QCOMPARE(f.w().popup->aboveEverything(), popup);
+    QVERIFY(sameCalls(f.record.hookCalls, {{"HookIntoProcess", "fakeapp"}}));
+    f.expirePopupTimer();
+    QVERIFY(!f.w().popup->isVisible());
+
+    // Without the full-screen window it is the desktop's notification
+    // window again, in the same place.
+    const QPoint place = f.w().popup->pos();
+    f.platform.fullScreen = false;
+    f.w().alertHoldCount = 0;
+    f.w().raiseAlert(false);
+    QVERIFY(f.w().popup->isVisible());
+    QVERIFY(!f.w().popup->aboveEverything());
+    QCOMPARE(f.w().popup->pos(), place);
+    QCOMPARE(f.record.trayMessages.size(), std::size_t(message ? 1 : 0));
 }
 
 void FullScreenHookTest::withoutHookLibrary()

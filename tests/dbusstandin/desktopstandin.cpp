@@ -83,7 +83,7 @@ QString NotificationStandIn::GetServerInformation(QString &vendor, QString &vers
     vendor = QStringLiteral("Kestrin tests");
     version = QStringLiteral("1");
     specVersion = QStringLiteral("1.2");
-    return QStringLiteral("kestrin-desktop-standin");
+    return serverName;
 }
 
 FileManagerStandIn::FileManagerStandIn(DesktopCallLog *log, QObject *parent)

@@ -50,6 +50,10 @@ public slots:
     QStringList GetCapabilities();
     QString GetServerInformation(QString &vendor, QString &version, QString &specVersion);
 
+public:
+    // The name GetServerInformation gives, as a desktop's server does.
+    QString serverName = QStringLiteral("kestrin-desktop-standin");
+
 private:
     DesktopCallLog *log;
     uint lastId = 0;

@@ -2,7 +2,10 @@
 // manager's names on the session bus and logs every call to them, one line
 // each, for the desktop tests.
 //
-//   kestrin-desktop-standin [--notifications] [--file-manager] [--log FILE]
+//   kestrin-desktop-standin [--notifications] [--server-name NAME] [--file-manager] [--log FILE]
+//
+// NAME is the notification server's name in GetServerInformation, as a
+// desktop's own server gives it ("Xfce Notify Daemon", "cinnamon").
 //
 // Prints "ready" once the names are owned.
 
@@ -25,7 +28,10 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Own org.freedesktop.FileManager1."));
     const QCommandLineOption logFile(QStringLiteral("log"), QStringLiteral("Append the calls to FILE."),
                                      QStringLiteral("FILE"));
-    parser.addOptions({notifications, fileManager, logFile});
+    const QCommandLineOption serverName(QStringLiteral("server-name"),
+                                        QStringLiteral("The notification server's name in GetServerInformation."),
+                                        QStringLiteral("NAME"));
+    parser.addOptions({notifications, serverName, fileManager, logFile});
     parser.addHelpOption();
     parser.process(app);
 
@@ -36,6 +42,8 @@ int main(int argc, char *argv[])
     }
     DesktopCallLog log(parser.value(logFile));
     NotificationStandIn notificationServer(&log);
+    if (parser.isSet(serverName))
+        notificationServer.serverName = parser.value(serverName);
     FileManagerStandIn fileManagerServer(&log);
     if (parser.isSet(notifications) && !registerNotificationStandIn(bus, &notificationServer)) {
         std::fprintf(stderr, "could not own org.freedesktop.Notifications\n");

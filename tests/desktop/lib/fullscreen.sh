@@ -7,6 +7,11 @@
 #                               it full screen and active; sets FULLSCREEN_WIN
 #   wait_tray_balloon           waits (60 s) for Qt's tray message balloon, failing
 #                               should a popup show meanwhile; sets BALLOON_WIN
+#   check_popup_above_fullscreen WID X Y W H
+#                               the popup over the full-screen window: at X Y W H,
+#                               a window the window manager does not manage
+#                               (override-redirect), the full-screen window still
+#                               the active one and the keyboard focus not the popup's
 
 is_fullscreen() { [[ $(prop "$1" _NET_WM_STATE) == *_NET_WM_STATE_FULLSCREEN* ]]; }
 
@@ -32,4 +37,14 @@ wait_tray_balloon() {
         ((SECONDS < deadline)) || fail "timed out waiting for the tray message (a _NET_WM_WINDOW_TYPE_TOOLTIP window)"
         sleep 0.1
     done
+}
+
+check_popup_above_fullscreen() {
+    local popup=$1 got
+    got=$(geometry "$popup")
+    [[ $got == "$2 $3 $4 $5" ]] || fail "over the full-screen window the popup should be at x y w h = $2 $3 $4 $5, is $got"
+    [[ $(xwininfo -id "$popup" | awk '/Override Redirect State:/ { print $4 }') == yes ]] ||
+        fail "over the full-screen window the popup should be a window the window manager does not manage (override-redirect)"
+    is_active "$FULLSCREEN_WIN" || fail "the full-screen window should stay the active one under the popup"
+    [[ $(xdotool getwindowfocus 2>/dev/null) != "$((popup))" ]] || fail "the popup took the keyboard focus"
 }
