@@ -2,17 +2,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QLocale>
 #include <QStandardPaths>
 
 #include <algorithm>
 
 #include "app/logging.h"
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+#include "app/ownfiles.h"
 
 namespace {
 
@@ -43,6 +39,11 @@ QByteArray formatLine(const PastAlert &record)
         + ' ' + flag("sound", record.sound) + ' ' + flag("switch", record.windowSwitch) + '\n';
 }
 
+bool earlier(const PastAlert &a, const PastAlert &b)
+{
+    return a.time < b.time;
+}
+
 bool parseFlag(const QByteArray &field, const char *name, bool *value)
 {
     const QByteArray prefix = QByteArray(name) + '=';
@@ -65,41 +66,34 @@ bool parseLine(const QByteArray &line, PastAlert *record)
         && parseFlag(fields[1], "popup", &record->popup) && parseFlag(fields[2], "sound", &record->sound)
         && parseFlag(fields[3], "switch", &record->windowSwitch);
 }
-
-// The whole content, or false where it is not a history of ours. Every
-// line, the last one too, ends in a newline: a line without one is a torn
-// append.
-bool parseContent(const QByteArray &content, QVector<PastAlert> *entries)
+// The entries of the whole content, oldest first, and the number of lines
+// that did not read back; false where it is not a history of ours.
+bool parseContent(const QByteArray &content, QVector<PastAlert> *entries, int *skipped)
 {
+    *skipped = 0;
     if (content.isEmpty())
         return true;
-    if (!content.startsWith(header) || !content.endsWith('\n'))
+    if (!content.startsWith(header))
         return false;
-    const QByteArray body = content.mid(header.size());
-    int start = 0;
-    while (start < body.size()) {
-        const int end = body.indexOf('\n', start);
+    // A last line without its newline is kept when it is whole: only the
+    // newline was lost.
+    const QList<QByteArray> lines = content.mid(header.size()).split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == lines.size() - 1 && lines[i].isEmpty())
+            break; // after the last newline
         PastAlert record;
-        if (!parseLine(body.mid(start, end - start), &record))
-            return false;
-        entries->append(record);
-        start = end + 1;
+        if (parseLine(lines[i], &record))
+            entries->append(record);
+        else
+            ++*skipped;
     }
+    std::stable_sort(entries->begin(), entries->end(), earlier);
     return true;
-}
-
-bool syncToDisk(QFile &file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
-#else
-    return true;
-#endif
 }
 
 } // namespace
+
+const char *const AlertHistory::damagedSuffix = ".damaged";
 
 QString AlertHistory::defaultFilePath()
 {
@@ -114,34 +108,52 @@ AlertHistory::AlertHistory(const QString &filePath)
 bool AlertHistory::load(const QDateTime &now, LoadMode mode)
 {
     entries.clear();
-    QFile file(path);
-    if (!file.exists())
+    found = Damage::None;
+    skipped = 0;
+    aside.clear();
+    QByteArray content;
+    const OwnFileRead read = readOwnFile(path, maxFileBytes, &content);
+    if (read == OwnFileRead::Missing)
         return true;
-    QVector<PastAlert> read;
-    bool readable = file.size() <= maxFileBytes && file.open(QIODevice::ReadOnly);
-    if (readable)
-        readable = parseContent(file.read(maxFileBytes + 1), &read);
-    file.close();
-    if (!readable) {
-        if (mode == Tidy)
-            setAside();
+    QVector<PastAlert> parsed;
+    if (read != OwnFileRead::Read || !parseContent(content, &parsed, &skipped)) {
+        found = Damage::Unreadable;
+        if (mode == Tidy) {
+            // Moved as it is, unopened: a FIFO or a link too.
+            aside = moveAsideOwnFile(path, QLatin1String(damagedSuffix));
+            if (!aside.isEmpty())
+                qCWarning(lcAlerts).noquote() << "alert history: unreadable file set aside as" << aside;
+            else
+                qCWarning(lcAlerts).noquote() << "alert history: unreadable file" << path << "cannot be set aside";
+        }
         return false;
     }
-    entries = read;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const PastAlert &a, const PastAlert &b) { return a.time < b.time; });
+    entries = parsed;
     const int before = entries.size();
     dropBefore(now.addDays(-keptDays));
     if (entries.size() > maxEntries)
         entries.remove(0, entries.size() - maxEntries);
-    if (entries.size() != before && mode == Tidy)
+    if (skipped > 0) {
+        found = Damage::LinesSkipped;
+        qCWarning(lcAlerts).noquote() << "alert history:" << skipped << "damaged lines skipped in" << path;
+        if (mode == Tidy) {
+            // Rewritten clean only once a copy of it is safe; else it stays
+            // as it is, its bad lines skipped at every read.
+            aside = keepCopyAside(path, QLatin1String(damagedSuffix), content);
+            if (aside.isEmpty())
+                qCWarning(lcAlerts).noquote() << "alert history: no copy of the damaged file could be kept";
+            else if (rewrite())
+                qCWarning(lcAlerts).noquote() << "alert history: damaged file kept as" << aside;
+        }
+    } else if (entries.size() != before && mode == Tidy) {
         rewrite();
-    return true;
+    }
+    return found == Damage::None;
 }
 
 bool AlertHistory::append(const PastAlert &record)
 {
-    entries.append(record);
+    insertSorted(record);
     if (entries.size() > maxEntries) {
         // Drop a quarter at once, so the file is not rewritten at every
         // alert of a busy room.
@@ -149,21 +161,9 @@ bool AlertHistory::append(const PastAlert &record)
         dropBefore(record.time.addDays(-keptDays));
         return rewrite();
     }
-
-    if (!QDir().mkpath(QFileInfo(path).path())) {
-        qCWarning(lcAlerts) << "alert history: cannot create the folder of" << path;
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qCWarning(lcAlerts) << "alert history: cannot open" << path << file.errorString();
-        return false;
-    }
-    QByteArray line = formatLine(record);
-    if (file.size() == 0)
-        line.prepend(header);
-    if (file.write(line) != line.size() || !syncToDisk(file)) {
-        qCWarning(lcAlerts) << "alert history: cannot write" << path << file.errorString();
+    error.clear();
+    if (!appendOwnLine(path, header, formatLine(record), &error)) {
+        qCWarning(lcAlerts).noquote() << "alert history: cannot write" << path + QLatin1Char(':') << error;
         return false;
     }
     return true;
@@ -181,6 +181,13 @@ QVector<PastAlert> AlertHistory::recent(int count, const QDateTime &now) const
     return result;
 }
 
+// Kept in order of time, whatever the order the alerts came in: one stamped
+// by a clock set back must not hide the ones before it.
+void AlertHistory::insertSorted(const PastAlert &record)
+{
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), record, earlier), record);
+}
+
 void AlertHistory::dropBefore(const QDateTime &oldest)
 {
     const auto firstKept = std::find_if(entries.begin(), entries.end(),
@@ -188,48 +195,32 @@ void AlertHistory::dropBefore(const QDateTime &oldest)
     entries.erase(entries.begin(), firstKept);
 }
 
-// The whole file anew, through a temporary file that replaces the old one
-// only once it is complete and synced.
+// The whole file anew, through a file that replaces the old one (or
+// whatever took its name) only once it is complete and synced.
 bool AlertHistory::rewrite()
 {
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray content = header;
     for (const PastAlert &record : qAsConst(entries))
         content += formatLine(record);
-    file.write(content);
-    if (!file.commit()) {
-        qCWarning(lcAlerts) << "alert history: cannot rewrite" << path << file.errorString();
+    error.clear();
+    if (!replaceOwnFile(path, content, &error)) {
+        qCWarning(lcAlerts).noquote() << "alert history: cannot rewrite" << path + QLatin1Char(':') << error;
         return false;
     }
     return true;
-}
-
-void AlertHistory::setAside()
-{
-    QFile::remove(damagedPath());
-    if (QFile::rename(path, damagedPath()))
-        qCWarning(lcAlerts) << "alert history: damaged file set aside as" << damagedPath();
-    else if (QFile::remove(path))
-        qCWarning(lcAlerts) << "alert history: damaged file removed:" << path;
-    else
-        qCWarning(lcAlerts) << "alert history: damaged file" << path << "can be neither moved nor removed";
 }
 
 QString recentAlertText(const QDateTime &when, const QDateTime &now)
 {
     const QDateTime local = when.toLocalTime();
     const QDate today = now.toLocalTime().date();
-    const QString time = local.toString(QStringLiteral("HH:mm"));
+    const QString time = local.toString(QStringLiteral("HH:mm:ss"));
     if (local.date() == today)
         return QStringLiteral("Today ") + time;
     if (local.date() == today.addDays(-1))
         return QStringLiteral("Yesterday ") + time;
     // Fixed English names, as the rest of the program's texts.
-    return QLocale::c().toString(local, QStringLiteral("ddd d MMM HH:mm"));
+    return QLocale::c().toString(local, QStringLiteral("ddd d MMM HH:mm:ss"));
 }
 
 QString alertOutputsText(const PastAlert &record)
@@ -244,6 +235,11 @@ QString alertOutputsText(const PastAlert &record)
     return outputs.isEmpty() ? QStringLiteral("nothing ticked") : outputs.join(QStringLiteral(", "));
 }
 
+QString pastAlertText(const PastAlert &record, const QDateTime &now)
+{
+    return recentAlertText(record.time, now) + QLatin1Char(' ') + alertOutputsText(record);
+}
+
 QString alertHistoryReport(const AlertHistory &history, const QDateTime &now)
 {
     const QVector<PastAlert> alerts = history.recent(AlertHistory::maxEntries, now);
@@ -251,7 +247,6 @@ QString alertHistoryReport(const AlertHistory &history, const QDateTime &now)
         return QStringLiteral("No alerts in the last %1 days.\n").arg(AlertHistory::keptDays);
     QString report;
     for (const PastAlert &record : alerts)
-        report += recentAlertText(record.time, now) + QStringLiteral("  ") + alertOutputsText(record)
-            + QLatin1Char('\n');
+        report += pastAlertText(record, now) + QLatin1Char('\n');
     return report;
 }

@@ -38,16 +38,26 @@ void print(std::FILE *stream, const QString &text)
 }
 
 // The history as it is on disk, read only: the running program may be
-// writing it, and it is the one that tidies it.
+// writing it, and it is the one that tidies it. Lines that do not read
+// back are left out and told on standard error.
 int printHistory()
 {
     AlertHistory alerts;
-    if (!alerts.load(QDateTime::currentDateTimeUtc(), AlertHistory::ReadOnly)) {
+    const bool whole = alerts.load(QDateTime::currentDateTimeUtc(), AlertHistory::ReadOnly);
+    const QString file = QDir::toNativeSeparators(alerts.filePath());
+    if (alerts.damage() == AlertHistory::Damage::Unreadable) {
         print(stderr, QStringLiteral("The alert history %1 is damaged; the program sets it aside at its next start.\n")
-                          .arg(QDir::toNativeSeparators(alerts.filePath())));
+                          .arg(file));
         return 1;
     }
     print(stdout, alertHistoryReport(alerts));
+    if (!whole) {
+        print(stderr, QStringLiteral("The alert history %1 is damaged: %2 lines left out. The program keeps a copy "
+                                     "and rewrites it at its next start.\n")
+                          .arg(file)
+                          .arg(alerts.skippedLines()));
+        return 1;
+    }
     return 0;
 }
 

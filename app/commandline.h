@@ -7,7 +7,8 @@ struct CommandLine
 {
     // True when the command line has been answered and the program ends
     // with exitCode: 0 after --help, --version and --history, 1 when the
-    // history file is damaged, 2 after an error.
+    // history file is damaged (its good lines printed all the same), 2
+    // after an error.
     bool answered = false;
     int exitCode = 0;
     // --hidden: the panel stays hidden at start, only the tray icon shows.

@@ -61,9 +61,10 @@ for row in "${cases[@]}"; do
 done
 
 # --history prints the alerts of the last seven days from the history file,
-# newest first, in local time, with what went out; without a display or
-# the sensor, and without changing the file (not even a damaged one, which
-# it reports with code 1).
+# newest first by time (whatever their order in the file), in local time to
+# the second, with what went out; without a display or the sensor, and
+# without changing the file (not even a damaged one, which it reports with
+# code 1, printing the lines that read back).
 
 home=$tmp/history-home
 rm -rf "$home"
@@ -92,30 +93,32 @@ label() {
     local day
     day=$(date -d "@$1" +%F)
     if [[ $day == $(date -d "@$now" +%F) ]]; then
-        echo "Today $(date -d "@$1" +%H:%M)"
+        echo "Today $(date -d "@$1" +%H:%M:%S)"
     elif [[ $day == $(date -d "@$((now - 86400))" +%F) ]]; then
-        echo "Yesterday $(date -d "@$1" +%H:%M)"
+        echo "Yesterday $(date -d "@$1" +%H:%M:%S)"
     else
-        LC_ALL=C date -d "@$1" "+%a %-d %b %H:%M"
+        LC_ALL=C date -d "@$1" "+%a %-d %b %H:%M:%S"
     fi
 }
 old=$((now - 8 * 86400))
 three=$((now - 3 * 86400))
 yesterday=$((now - 86400))
 recent=$((now - 120))
+# The clock was set back for a while: the recent alert came before an
+# older one in the file.
 {
     echo "# kestrin-control alert history 1"
     echo "$(utc $old) popup=1 sound=1 switch=1"
+    echo "$(utc $recent) popup=1 sound=1 switch=0"
     echo "$(utc $three) popup=0 sound=0 switch=0"
     echo "$(utc $yesterday) popup=1 sound=0 switch=1"
-    echo "$(utc $recent) popup=1 sound=1 switch=0"
 } >"$file"
 before=$(sha256sum "$file")
 
 history || fail "--history ended with $?: $(cat "$tmp/err")"
-expected="$(label $recent)  popup, sound
-$(label $yesterday)  popup, switch
-$(label $three)  nothing ticked"
+expected="$(label $recent) popup, sound
+$(label $yesterday) popup, switch
+$(label $three) nothing ticked"
 [[ $(cat "$tmp/out") == "$expected" ]] || fail "--history printed:
 $(cat "$tmp/out")
 expected:
@@ -123,13 +126,32 @@ $expected"
 [[ -z $(cat "$tmp/err") ]] || fail "--history wrote on stderr: $(cat "$tmp/err")"
 [[ $(sha256sum "$file") == "$before" ]] || fail "--history changed the file"
 
-# A damaged file: reported, left in place for the program to set aside.
-printf 'not a history\n' >"$file"
+# A torn line (a failed append) costs only itself: the others are printed,
+# the damage reported with code 1, the file left for the program to mend.
+printf '%s\n%s\n%s' "# kestrin-control alert history 1" "$(utc $recent) popup=1 sound=1 switch=0" \
+    "$(utc $((now - 60)) | cut -c1-12)" >"$file"
+before=$(sha256sum "$file")
 status=0
 history || status=$?
-((status == 1)) || fail "--history on a damaged file should end with 1, got $status"
-[[ $(cat "$tmp/err") == *"is damaged"* ]] || fail "--history did not report the damage: $(cat "$tmp/err")"
-[[ $(cat "$file") == "not a history" ]] || fail "--history changed the damaged file"
+((status == 1)) || fail "--history on a torn line should end with 1, got $status"
+[[ $(cat "$tmp/out") == "$(label $recent) popup, sound" ]] || fail "--history on a torn line printed: $(cat "$tmp/out")"
+[[ $(cat "$tmp/err") == *"is damaged: 1 lines left out"* ]] || fail "--history did not report the torn line: $(cat "$tmp/err")"
+[[ $(sha256sum "$file") == "$before" ]] || fail "--history changed the file with a torn line"
+
+# What is not a history of ours, a FIFO too (never opened, so nothing
+# waits for a writer): reported, left in place for the program to set aside.
+for kind in foreign fifo; do
+    rm -f "$file"
+    if [[ $kind == fifo ]]; then mkfifo "$file"; else printf 'not a history\n' >"$file"; fi
+    status=0
+    history || status=$?
+    ((status == 1)) || fail "--history on a $kind file should end with 1, got $status"
+    [[ -z $(cat "$tmp/out") ]] || fail "--history on a $kind file printed: $(cat "$tmp/out")"
+    [[ $(cat "$tmp/err") == *"is damaged; the program sets it aside"* ]] ||
+        fail "--history did not report the $kind file: $(cat "$tmp/err")"
+done
+[[ -p $file ]] || fail "--history moved the FIFO"
+rm -f "$file"
 
 [[ ! -s $home/sim.log ]] || fail "--history reached the sensor"
 left=$(find "$home/config" "$home/data" "$home/run" -mindepth 1 | head -n 3)
