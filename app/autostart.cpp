@@ -3,17 +3,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 
 #include "app/logging.h"
+#include "app/ownfiles.h"
 
 namespace {
 
 const QString programName = QStringLiteral("kestrin-control");
 const QString packagedEntry = QStringLiteral(":/packaging/kestrin-control-autostart.desktop");
+// Far larger than any desktop entry.
+constexpr qint64 maxEntryBytes = 64 * 1024;
+
+// The entry's content; empty where there is none, or nothing to be read
+// without blocking (a FIFO, a folder). A link is followed, as the desktop
+// does.
+QByteArray readEntry(const QString &path)
+{
+    QByteArray content;
+    readOwnFile(path, maxEntryBytes, &content, OwnFileLinks::Followed);
+    return content;
+}
 
 // One Exec argument as the Desktop Entry Specification wants it: quoted
 // when it holds a reserved character, with ", `, $ and \ escaped inside the
@@ -42,6 +54,39 @@ bool sameFile(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+// The program of an Exec value, undoing what execArgument does: the string
+// escapes of a desktop entry value, then the quoting of the first argument.
+QString execProgram(const QByteArray &value)
+{
+    QString unescaped;
+    const QString text = QString::fromUtf8(value);
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\\') || i + 1 == text.size()) {
+            unescaped += text[i];
+            continue;
+        }
+        const QChar next = text[++i];
+        unescaped += next == QLatin1Char('s') ? QChar(' ') : next == QLatin1Char('t') ? QChar('\t')
+                   : next == QLatin1Char('n') ? QChar('\n') : next == QLatin1Char('r') ? QChar('\r') : next;
+    }
+    QString program;
+    int i = 0;
+    while (i < unescaped.size() && unescaped[i] == QLatin1Char(' '))
+        ++i;
+    if (i < unescaped.size() && unescaped[i] == QLatin1Char('"')) {
+        for (++i; i < unescaped.size() && unescaped[i] != QLatin1Char('"'); ++i) {
+            if (unescaped[i] == QLatin1Char('\\') && i + 1 < unescaped.size())
+                ++i;
+            program += unescaped[i];
+        }
+    } else {
+        for (; i < unescaped.size() && unescaped[i] != QLatin1Char(' '); ++i)
+            program += unescaped[i];
+    }
+    program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return program;
+}
+
 } // namespace
 
 QString autostartFilePath()
@@ -50,18 +95,64 @@ QString autostartFilePath()
         + QStringLiteral("/autostart/") + programName + QStringLiteral(".desktop");
 }
 
-bool autostartEnabled(const QString &path)
+namespace {
+
+bool enabledEntry(const QByteArray &content)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (content.isEmpty())
         return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray &line : lines) {
+    for (const QByteArray &line : content.split('\n')) {
         const QByteArray l = line.trimmed();
         if (l == "Hidden=true" || l == "X-GNOME-Autostart-enabled=false")
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool autostartEnabled(const QString &path)
+{
+    return enabledEntry(readEntry(path));
+}
+
+AutostartTarget autostartTarget(const QString &programPath, const QString &path)
+{
+    const QByteArray content = readEntry(path);
+    if (!enabledEntry(content))
+        return AutostartTarget::None;
+    QString program;
+    for (const QByteArray &line : content.split('\n')) {
+        if (line.startsWith("Exec=")) {
+            program = execProgram(line.mid(5).trimmed());
+            break;
+        }
+    }
+    // A bare name is looked up as the login will, on PATH.
+    const QString file = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    const QFileInfo found(file);
+    if (program.isEmpty() || file.isEmpty() || !found.isFile() || !found.isExecutable())
+        return AutostartTarget::MissingProgram;
+    if (sameFile(file, programPath))
+        return AutostartTarget::ThisProgram;
+    return found.fileName() == programName ? AutostartTarget::OtherCopy : AutostartTarget::OtherCommand;
+}
+
+bool autostartStartsProgram(const QString &programPath, const QString &path)
+{
+    const AutostartTarget target = autostartTarget(programPath, path);
+    return target == AutostartTarget::ThisProgram || target == AutostartTarget::OtherCommand;
+}
+
+AutostartTarget repairAutostart(const QString &programPath, const QString &path)
+{
+    const AutostartTarget target = autostartTarget(programPath, path);
+    if (target != AutostartTarget::MissingProgram)
+        return target;
+    qCWarning(lcApp).noquote() << "the autostart entry" << path << "names a program that is not there;"
+                               << "written anew for" << programPath;
+    setAutostartEnabled(true, programPath, path);
+    return autostartTarget(programPath, path);
 }
 
 // The packaged entry is compiled in; the static library holding it has no
@@ -98,7 +189,7 @@ QByteArray autostartEntry(const QString &programPath)
 bool setAutostartEnabled(bool enabled, const QString &programPath, const QString &path)
 {
     if (!enabled) {
-        if (QFile::exists(path) && !QFile::remove(path)) {
+        if ((QFile::exists(path) || QFileInfo(path).isSymLink()) && !QFile::remove(path)) {
             qCWarning(lcApp) << "cannot remove the autostart entry" << path;
             return false;
         }
@@ -106,10 +197,9 @@ bool setAutostartEnabled(bool enabled, const QString &programPath, const QString
         return true;
     }
     const QByteArray entry = autostartEntry(programPath);
-    QSaveFile file(path);
-    if (entry.isEmpty() || !QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly)
-        || file.write(entry) != entry.size() || !file.commit()) {
-        qCWarning(lcApp) << "cannot write the autostart entry" << path << file.errorString();
+    QString error = QStringLiteral("no packaged entry");
+    if (entry.isEmpty() || !replaceOwnFile(path, entry, &error)) {
+        qCWarning(lcApp).noquote() << "cannot write the autostart entry" << path + QLatin1Char(':') << error;
         return false;
     }
     qCDebug(lcApp) << "autostart entry written:" << path;

@@ -132,6 +132,9 @@ public:
     QAction *resumeAction = nullptr;
     QAction *startAtLoginAction = nullptr;
     QMenu *recentMenu = nullptr;
+    bool trayMenuOpen = false;       // between the tray menu's aboutToShow and aboutToHide
+    bool recentStale = false;        // an alert came while it was open
+    bool historyFailureTold = false; // the user knows the history is not being written
     QPoint dragPosition;
     bool dragging = false;  // a press reached the window itself, not yet released
     KeyInput keyInput;

@@ -74,22 +74,36 @@ void MainWindow::addTrayEntries()
 
     startAtLoginAction = trayIconMenu->addAction(tr("Start at login"));
     startAtLoginAction->setCheckable(true);
+    // The tick says whether a login starts this very program. An entry
+    // left by a copy that is gone is put right now; one for another copy
+    // shows unticked, and ticking makes it this program's.
+    repairAutostart(QCoreApplication::applicationFilePath());
     connect(startAtLoginAction, &QAction::triggered, this, [this](bool checked) {
         if (!setAutostartEnabled(checked, QCoreApplication::applicationFilePath()))
             trayStatus->notify((checked ? tr("Could not write %1: Kestrin Control will not start at login.")
                                         : tr("Could not remove %1: Kestrin Control still starts at login."))
                                    .arg(QDir::toNativeSeparators(autostartFilePath())),
                                false);
-        startAtLoginAction->setChecked(autostartEnabled());
+        startAtLoginAction->setChecked(autostartStartsProgram(QCoreApplication::applicationFilePath()));
     });
 
     recentMenu = trayIconMenu->addMenu(tr("Recent alerts"));
-    // Each entry tells what went out in its tool tip.
-    recentMenu->setToolTipsVisible(true);
 
     // The menu shows the state of the moment: the file may have been added
-    // or removed by hand, and "Today" becomes "Yesterday" at midnight.
-    connect(trayIconMenu, &QMenu::aboutToShow, this, &MainWindow::refreshTrayEntries);
+    // or removed by hand, and "Today" becomes "Yesterday" at midnight. It
+    // is rebuilt only while closed: an open menu that changes under the
+    // pointer jumps (or, drawn by the panel, shrinks to a scrolling row),
+    // so an alert that comes while it is open waits for it to close.
+    connect(trayIconMenu, &QMenu::aboutToShow, this, [this] {
+        trayMenuOpen = false; // whether or not its last close was told
+        refreshTrayEntries();
+        trayMenuOpen = true;
+    });
+    connect(trayIconMenu, &QMenu::aboutToHide, this, [this] {
+        trayMenuOpen = false;
+        if (recentStale)
+            refreshTrayEntries();
+    });
     auto *minute = new QTimer(this);
     connect(minute, &QTimer::timeout, this, &MainWindow::updateTrayToolTip);
     minute->start(60 * 1000);
@@ -97,17 +111,24 @@ void MainWindow::addTrayEntries()
 
 void MainWindow::refreshTrayEntries()
 {
-    startAtLoginAction->setChecked(autostartEnabled());
+    updateTrayToolTip();
+    if (trayMenuOpen) {
+        recentStale = true;
+        return;
+    }
+    recentStale = false;
+    startAtLoginAction->setChecked(autostartStartsProgram(QCoreApplication::applicationFilePath()));
 
     recentMenu->clear();
     const QVector<PastAlert> recent = alertHistory->recent(recentCount);
     if (recent.isEmpty()) {
         recentMenu->addAction(tr("No alerts in the last %1 days").arg(AlertHistory::keptDays))->setEnabled(false);
     } else {
+        // Each entry says in its own text what went out: menus that the
+        // panel draws over D-Bus show no tool tips.
         for (const PastAlert &record : recent)
-            recentMenu->addAction(recentAlertText(record.time))->setToolTip(alertOutputsText(record));
+            recentMenu->addAction(pastAlertText(record));
     }
-    updateTrayToolTip();
 }
 
 void MainWindow::showPauseState()
@@ -132,7 +153,20 @@ void MainWindow::recordAlert()
     record.popup = ui->PopupBox->isChecked();
     record.sound = ui->SoundBox->isChecked();
     record.windowSwitch = ui->WindowSwitchBox->isChecked();
-    alertHistory->append(record);
+    // The alerts of this run are listed all the same, but a later run and
+    // --history will not know them: the tool tip says so while it lasts,
+    // and one notification when it begins.
+    const bool written = alertHistory->append(record);
+    trayStatus->setLine(TrayStatus::HistoryLine, written ? QString() : tr("Alert history not saved"));
+    if (written) {
+        historyFailureTold = false;
+    } else if (!historyFailureTold) {
+        historyFailureTold = true;
+        trayStatus->notify(tr("The alert history %1 cannot be written (%2): alerts from now on will be "
+                              "missing from it.")
+                               .arg(QDir::toNativeSeparators(alertHistory->filePath()), alertHistory->writeError()),
+                           false);
+    }
     refreshTrayEntries();
 }
 

@@ -23,7 +23,7 @@ class TrayStatus : public QObject
 public:
     // Ranks of the tool tip's lines under the title, in the order they
     // show; while the icon shows a pause, the pause comes first.
-    enum LineRank { GuardLine = 10, PauseLine = 20, LastAlertLine = 30 };
+    enum LineRank { GuardLine = 10, PauseLine = 20, LastAlertLine = 30, HistoryLine = 40 };
 
     explicit TrayStatus(QSystemTrayIcon *tray);
 

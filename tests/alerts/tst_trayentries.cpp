@@ -110,19 +110,77 @@ private slots:
             f.w().settingsKeeper->alertEnabled = false;
             f.w().raiseAlert(false);
 
-            const QString now = recentAlertText(QDateTime::currentDateTimeUtc());
-            QCOMPARE(recentTexts(f), (QStringList{now, now, now}));
-            QStringList tips;
-            for (QAction *a : f.w().recentMenu->actions())
-                tips << a->toolTip();
-            QCOMPARE(tips, (QStringList{"nothing ticked", "sound, switch", "popup"}));
-            QCOMPARE(f.w().trayIcon->toolTip(), appTitle + QStringLiteral("\nLast alert: ") + now);
+            // Each entry says when, to the second, and what went out, in
+            // its own text.
+            const QRegularExpression entry(QStringLiteral("^(Today|Yesterday) [0-2]\\d:[0-5]\\d:[0-5]\\d (.+)$"));
+            QStringList outputs;
+            for (const QString &text : recentTexts(f)) {
+                const QRegularExpressionMatch match = entry.match(text);
+                QVERIFY2(match.hasMatch(), qPrintable(text));
+                outputs << match.captured(2);
+            }
+            QCOMPARE(outputs, (QStringList{"nothing ticked", "sound, switch", "popup"}));
+            const QDateTime last = f.w().alertHistory->recent(1).constFirst().time;
+            QCOMPARE(f.w().trayIcon->toolTip(), appTitle + QStringLiteral("\nLast alert: ") + recentAlertText(last));
         }
         // A later run reads them back.
         AlertHistory history;
         QVERIFY(history.load());
         QCOMPARE(history.recent(10).size(), 3);
         QVERIFY(history.recent(10).last().popup);
+    }
+
+    // An alert that comes while the tray menu is open leaves the open menu
+    // as it is (only the tool tip follows); the entry is there once the
+    // menu has closed, and whenever it is opened next.
+    void menuRebuiltOnlyWhileClosed()
+    {
+        AlertFixture f;
+        f.tick(false, true, false); // no popup, which would close the menu
+        f.w().raiseAlert(false);
+        f.w().alertHoldCount = 0;
+        emit f.w().trayIconMenu->aboutToShow();
+        const QList<QAction *> shown = f.w().recentMenu->actions();
+        const QStringList texts = recentTexts(f);
+        QCOMPARE(texts.size(), 1);
+
+        f.w().raiseAlert(false);
+        QCOMPARE(f.w().recentMenu->actions(), shown);
+        QCOMPARE(recentTexts(f), texts);
+        QCOMPARE(f.w().alertHistory->recent(10).size(), 2);
+
+        emit f.w().trayIconMenu->aboutToHide();
+        QCOMPARE(recentTexts(f).size(), 2);
+        QCOMPARE(recentTexts(f).last(), texts.first());
+
+        // A close that was never told: the next opening rebuilds all the same.
+        emit f.w().trayIconMenu->aboutToShow();
+        f.w().raiseAlert(false);
+        emit f.w().trayIconMenu->aboutToShow();
+        QCOMPARE(recentTexts(f).size(), 3);
+    }
+
+    // A history that cannot be written is told in the tool tip while it
+    // lasts; the alerts are still listed.
+    void historyNotWritten()
+    {
+        const QString folder = QFileInfo(AlertHistory::defaultFilePath()).path();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        AlertFixture f;
+        f.w().raiseAlert(false);
+        QVERIFY2(f.w().trayIcon->toolTip().endsWith(QStringLiteral("\nAlert history not saved")),
+                 qPrintable(f.w().trayIcon->toolTip()));
+        QCOMPARE(recentTexts(f).size(), 1);
+
+        QVERIFY(blocker.remove());
+        f.w().alertHoldCount = 0;
+        f.w().raiseAlert(false);
+        QVERIFY(!f.w().trayIcon->toolTip().contains(QStringLiteral("not saved")));
+        QCOMPARE(recentTexts(f).size(), 2);
     }
 
     void recentListsTen()
@@ -171,7 +229,47 @@ private slots:
         QVERIFY(blocker.remove());
     }
 
+    // An entry found at start that another copy wrote: shown unticked
+    // while it starts that copy, put right where its program is gone.
+    void startAtLoginEntryOfAnotherCopy_data()
+    {
+        QTest::addColumn<bool>("otherCopyThere");
+        QTest::newRow("another copy") << true;
+        QTest::newRow("a copy since removed") << false;
+    }
+    void startAtLoginEntryOfAnotherCopy()
+    {
+        QFETCH(bool, otherCopyThere);
+        QTemporaryDir build;
+        const QString other = build.filePath(QStringLiteral("kestrin-control"));
+        if (otherCopyThere) {
+            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), other));
+            QVERIFY(QFile(other).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        }
+        QVERIFY(setAutostartEnabled(true, other));
+        const QByteArray written = readAll(autostartFilePath());
+        QVERIFY(written.contains("Exec=" + QFile::encodeName(other) + " --hidden\n"));
+
+        AlertFixture f;
+        QAction *entry = f.w().startAtLoginAction;
+        emit f.w().trayIconMenu->aboutToShow();
+        if (otherCopyThere) {
+            QVERIFY(!entry->isChecked());
+            QCOMPARE(readAll(autostartFilePath()), written);
+            // Ticking makes it this program's.
+            entry->trigger();
+        }
+        QVERIFY(entry->isChecked());
+        QCOMPARE(readAll(autostartFilePath()), autostartEntry(QCoreApplication::applicationFilePath()));
+    }
+
 private:
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     static QStringList recentTexts(AlertFixture &f)
     {
         QStringList texts;

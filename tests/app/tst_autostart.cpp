@@ -1,9 +1,12 @@
 // Starting at login: the autostart entry's place, its round trip, what its
 // Exec line says for programs found on PATH or not (quoted by the Desktop
-// Entry rules), entries the desktop would ignore, and a folder that cannot
-// be written.
+// Entry rules) and which program an entry found there starts, entries the
+// desktop would ignore, a link or a FIFO in the entry's place, and a folder
+// that cannot be written.
 
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include "app/autostart.h"
 
@@ -37,7 +40,27 @@ QString makeProgram(const QString &folder)
     return program;
 }
 
+void writeEntry(const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(autostartFilePath()).path());
+    QFile file(autostartFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// What is at a path, without following a link: 'f' a regular file, 'p' a
+// FIFO, 'l' a link, '-' nothing.
+char kindAt(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return '-';
+    return S_ISREG(info.st_mode) ? 'f' : S_ISFIFO(info.st_mode) ? 'p' : S_ISLNK(info.st_mode) ? 'l' : '?';
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(AutostartTarget)
 
 class AutostartTest : public QObject
 {
@@ -107,6 +130,116 @@ private slots:
         qputenv("PATH", QFile::encodeName(onPath ? QFileInfo(program).path() : dir.filePath(QStringLiteral("none"))));
         expected.replace("%1", QFile::encodeName(dir.path()));
         QCOMPARE(::execLine(autostartEntry(program)), expected);
+
+        // Read back, the entry names this very program.
+        QVERIFY(setAutostartEnabled(true, program));
+        QCOMPARE(autostartTarget(program), AutostartTarget::ThisProgram);
+        QVERIFY(autostartStartsProgram(program));
+    }
+
+    // Which program an entry found at start would start, for the program
+    // running from "bin": the tick shows only where that is this one (or
+    // a command of the user's own), and one whose program is gone is
+    // written anew for this one.
+    void entryTarget_data()
+    {
+        QTest::addColumn<QByteArray>("exec"); // %1 is the temporary folder
+        QTest::addColumn<QString>("path");    // PATH, folders under the temporary one
+        QTest::addColumn<AutostartTarget>("target");
+        QTest::newRow("this program by path") << QByteArray("%1/bin/kestrin-control --hidden") << "none"
+                                              << AutostartTarget::ThisProgram;
+        QTest::newRow("this program by name") << QByteArray("kestrin-control --hidden") << "bin"
+                                              << AutostartTarget::ThisProgram;
+        QTest::newRow("by name, another copy first on PATH") << QByteArray("kestrin-control --hidden") << "other:bin"
+                                                             << AutostartTarget::OtherCopy;
+        QTest::newRow("a build folder's copy") << QByteArray("%1/other/kestrin-control --hidden") << "bin"
+                                               << AutostartTarget::OtherCopy;
+        QTest::newRow("a build folder since removed") << QByteArray("%1/gone/build/kestrin-control --hidden") << "bin"
+                                                      << AutostartTarget::MissingProgram;
+        QTest::newRow("by name, uninstalled") << QByteArray("kestrin-control --hidden") << "none"
+                                              << AutostartTarget::MissingProgram;
+        QTest::newRow("quoted, with a space") << QByteArray("\"%1/my programs/kestrin-control\" --hidden") << "bin"
+                                              << AutostartTarget::OtherCopy;
+        QTest::newRow("a wrapper of the user's") << QByteArray("%1/wrapper --hidden") << "none"
+                                                 << AutostartTarget::OtherCommand;
+        QTest::newRow("no Exec") << QByteArray() << "bin" << AutostartTarget::MissingProgram;
+    }
+    void entryTarget()
+    {
+        QFETCH(QByteArray, exec);
+        QFETCH(QString, path);
+        QFETCH(AutostartTarget, target);
+        const QString program = makeProgram(dir.filePath(QStringLiteral("bin")));
+        makeProgram(dir.filePath(QStringLiteral("other")));
+        makeProgram(dir.filePath(QStringLiteral("my programs")));
+        QFile::remove(dir.filePath(QStringLiteral("wrapper")));
+        QVERIFY(QFile::copy(program, dir.filePath(QStringLiteral("wrapper"))));
+        QStringList folders;
+        for (const QString &folder : path.split(QLatin1Char(':')))
+            folders << dir.filePath(folder);
+        qputenv("PATH", QFile::encodeName(folders.join(QLatin1Char(':'))));
+        exec.replace("%1", QFile::encodeName(dir.path()));
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Kestrin Control\n"
+            + (exec.isEmpty() ? QByteArray() : "Exec=" + exec + "\n");
+        writeEntry(entry);
+
+        QCOMPARE(autostartTarget(program), target);
+        QCOMPARE(autostartStartsProgram(program),
+                 target == AutostartTarget::ThisProgram || target == AutostartTarget::OtherCommand);
+
+        // At start, only an entry whose program is gone is written anew.
+        const AutostartTarget after = target == AutostartTarget::MissingProgram ? AutostartTarget::ThisProgram : target;
+        QCOMPARE(repairAutostart(program), after);
+        if (target == AutostartTarget::MissingProgram)
+            QCOMPARE(readAll(autostartFilePath()), autostartEntry(program));
+        else
+            QCOMPARE(readAll(autostartFilePath()), entry);
+    }
+
+    // Whatever is at the entry's place is replaced by the entry, never
+    // written through: a link's target stays as it was (or absent), and
+    // a FIFO is not opened.
+    void replacesWhatIsThere_data()
+    {
+        QTest::addColumn<char>("kind");
+        QTest::addColumn<QByteArray>("target"); // the link's target's content, empty for none
+        QTest::newRow("dangling link") << 'l' << QByteArray();
+        QTest::newRow("link to another file") << 'l' << QByteArray("[Desktop Entry]\nExec=something-else\n");
+        QTest::newRow("FIFO") << 'p' << QByteArray();
+    }
+    void replacesWhatIsThere()
+    {
+        QFETCH(char, kind);
+        QFETCH(QByteArray, target);
+        const QString entry = autostartFilePath();
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere/kestrin-control.desktop"));
+        QDir().mkpath(QFileInfo(entry).path());
+        QDir().mkpath(QFileInfo(elsewhere).path());
+        QFile::remove(elsewhere);
+        if (!target.isEmpty()) {
+            QFile file(elsewhere);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(target);
+        }
+        if (kind == 'l')
+            QVERIFY(QFile::link(elsewhere, entry));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+        const QString program = makeProgram(dir.filePath(QStringLiteral("bin")));
+
+        QCOMPARE(autostartEnabled(), !target.isEmpty());
+        QVERIFY(setAutostartEnabled(true, program));
+        QCOMPARE(kindAt(entry), 'f');
+        QCOMPARE(readAll(entry), autostartEntry(program));
+        QCOMPARE(kindAt(elsewhere), target.isEmpty() ? '-' : 'f');
+        QCOMPARE(readAll(elsewhere), target);
+        QCOMPARE(autostartTarget(program), AutostartTarget::ThisProgram);
+
+        // Unticked, a dangling link goes too.
+        QFile::remove(entry);
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), entry));
+        QVERIFY(setAutostartEnabled(false, program));
+        QCOMPARE(kindAt(entry), '-');
     }
 
     // The desktop accepts what is written.

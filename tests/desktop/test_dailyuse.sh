@@ -4,7 +4,9 @@
 # panel); "Start at login" writing and
 # removing the autostart file; a pause with the simulated sensor moving
 # (no alert while paused, alerts again once resumed, the stored master
-# switch untouched); the alerts kept in the history that --history prints.
+# switch untouched); the alerts kept in the history that --history prints;
+# "Recent alerts" open while an alert comes (left as it is, the entry there
+# at the next opening).
 # shellcheck source=lib/desktop-env.sh
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 
@@ -127,6 +129,57 @@ app_env "$KESTRIN_BIN" --history >"$DT_TMP/history.txt" 2>"$DT_TMP/history.err" 
 cp "$DT_TMP/history.txt" "$ARTIFACTS/dailyuse-history.txt"
 lines=$(wc -l <"$DT_TMP/history.txt")
 ((lines == $(history_lines))) || fail "--history printed $lines lines for $(history_lines) alerts"
-grep -qE '^(Today|Yesterday) [0-2][0-9]:[0-5][0-9]  popup$' "$DT_TMP/history.txt" ||
+grep -qE '^(Today|Yesterday) [0-2][0-9]:[0-5][0-9]:[0-5][0-9] popup$' "$DT_TMP/history.txt" ||
     fail "--history lines are not as expected: $(head -n 3 "$DT_TMP/history.txt")"
+
+# --- Run 3: "Recent alerts" open while an alert comes. No popup (which
+# would close the menu), a step of motion every 5 s.
+rows=("3 quiet")
+for ((i = 0; i < 20; i++)); do rows+=("4 quiet" "1 2000"); done
+sim_script "$script" "${rows[@]}"
+app_settings alertHoldWindow=1 popupEnabled=false
+app_start KESTRIN_SIM_SCRIPT="$script"
+win=$(app_window)
+# The geometry of each open menu window of the app, one a line.
+menu_geometries() {
+    local w
+    for w in $(app_visible_windows); do
+        if [[ $(prop "$w" _NET_WM_WINDOW_TYPE) == *_NET_WM_WINDOW_TYPE_POPUP_MENU* ]]; then geometry "$w"; fi
+    done | sort
+}
+two_menus() { (($(menu_geometries | wc -l) == 2)); }
+# The open submenu's height: the one menu window that is not the tray menu.
+submenu_height() { menu_geometries | grep -vxF "$(geometry "$(tray_menu_window)")" | awk '{ print $4 }'; }
+open_recent_alerts() {
+    tray_menu_open >/dev/null
+    xdotool key Down Down Down Down Right
+    wait_for "$DT_TIMEOUT" "the \"Recent alerts\" submenu" two_menus
+}
+wait_for 60 "the first alert of the moving room" alerts_past 0
+# Just after an alert, so that the next comes while the menu is open.
+seen=$(history_lines)
+wait_for 60 "the next alert" alerts_past "$seen"
+open_recent_alerts
+before=$(menu_geometries)
+rows_before=$(submenu_height)
+seen=$(history_lines)
+wait_for 60 "an alert while the submenu is open" alerts_past "$seen"
+screenshot_settled dailyuse-recent-alerts-during-alert "$(tray_menu_window)"
+two_menus || fail "an alert closed the open \"Recent alerts\" submenu"
+[[ $(menu_geometries) == "$before" ]] ||
+    fail "an alert changed the open menus: $before, then $(menu_geometries)"
+screenshot dailyuse-recent-alerts-open
+xdotool key Escape Escape
+wait_for "$DT_TIMEOUT" "Escape to close the tray menu" not tray_menu_window
+# Opened again, the submenu holds the new entry: one row taller.
+open_recent_alerts
+rows_after=$(submenu_height)
+((rows_after > rows_before)) ||
+    fail "the submenu reopened after an alert is not taller: $rows_before, then $rows_after pixels"
+screenshot dailyuse-recent-alerts-reopened
+xdotool key Escape Escape
+wait_for "$DT_TIMEOUT" "Escape to close the tray menu" not tray_menu_window
+tray_menu_quit
+app_wait_exit
+[[ $APP_STATUS == 0 ]] || fail "Quit should end the app with code 0, got $APP_STATUS"
 dt_log "daily use checks passed"
