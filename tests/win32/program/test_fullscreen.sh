@@ -22,8 +22,10 @@ rm -f "$WT_TMP/CaptureDllWrapper.dll"
 
 # --- Beside the program it is, and a full-screen window in front turns the
 # popup into the tray message.
-script=$WT_TMP/step.txt
-sim_script "$script" "12 quiet" "1 2000" "60 quiet"
+# A step every 16 s, whenever the full-screen window came to be in front.
+script=$WT_TMP/steps.txt
+sim_script "$script" "15 quiet" "1 2000"
+echo repeat >>"$script"
 settings_store popupDisplayTime=4
 program_copy --sim "$script"
 hook_library_in "$APP_DIR"

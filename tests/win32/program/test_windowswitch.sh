@@ -7,8 +7,10 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 keys=$WT_TMP/keys.log
-script=$WT_TMP/step.txt
-sim_script "$script" "12 quiet" "1 2000" "60 quiet"
+# A step every 16 s: the keys are counted from the first after the hook is in place.
+script=$WT_TMP/steps.txt
+sim_script "$script" "15 quiet" "1 2000"
+echo repeat >>"$script"
 settings_clear
 settings_store popupEnabled=false windowSwitchEnabled=true
 program_copy --sim "$script"
