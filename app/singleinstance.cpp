@@ -249,6 +249,7 @@ bool SingleInstance::claim(int timeoutMs, Request request)
             }
             if (lock->error() == QLockFile::LockFailedError) {
                 heldElsewhere = true;
+                placeInUse = i;  // named if it does not answer
                 if (askRunningCopy(place.serverName, remaining(), request)) {
                     code = 0;
                     return false;

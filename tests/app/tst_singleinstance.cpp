@@ -148,6 +148,18 @@ private slots:
         const LaterStart later = claimElsewhere(QStringList{folder.path()}, 300);
         QVERIFY(!later.first);
         QCOMPARE(later.exitCode, 1);
+
+        // Held in the next place: that lock is the one named.
+        QTemporaryDir dir;
+        const QString cache = dir.filePath(QStringLiteral("cache"));
+        QVERIFY(QDir().mkpath(cache));
+        QLockFile heldThere(cache + QStringLiteral("/kestrin-control.lock"));
+        heldThere.setStaleLockTime(0);
+        QVERIFY(heldThere.tryLock(0));
+        SingleInstance next(QStringList{unusableFolder(dir), cache});
+        QVERIFY(!next.claim(300));
+        QCOMPARE(next.exitCode(), 1);
+        QCOMPARE(next.lockPath(), cache + QStringLiteral("/kestrin-control.lock"));
     }
 
     // Each user has a runtime folder of their own, and so a copy of their own.
