@@ -4,7 +4,8 @@
 # USB events on the private stage of tests/linkevents/private-udev.sh), the
 # item's ToolTip and IconPixmap, read over D-Bus as the tray reads them,
 # say whether the program is guarding, and exactly one notification per
-# change reaches the notification server. Needs root (unshare); skipped
+# change reaches the notification server; plugged in again without an
+# event, the sensor is found all the same. Needs root (unshare); skipped
 # (77) where that is not allowed.
 set -eu -o pipefail
 # shellcheck source=../linkevents/private-udev.sh
@@ -131,4 +132,12 @@ sleep 1.5
 (($(notifications_with "$BACK") == 1)) || fail "$(notifications_with "$BACK") notifications that the sensor is back"
 (($(notifications_with "$LOST") == 1)) || fail "$(notifications_with "$LOST") notifications that the sensor is gone"
 (($(notifications) == 2)) || fail "$(notifications) notifications in all, expected 2"
+
+# 4. Plugged in again without any device event (a machine where none
+#    arrive): the program finds the sensor by itself and guards again.
+touch "$present"
+check_state found "Guarding: Talvo, Kestrin (simulated), serial SIM0001" guarding
+told() { dt_monitor_calls "$BUS_MONITOR" org.freedesktop.Notifications Notify | grep -cF "string \"$1\"" || true; }
+wait_for "$DT_TIMEOUT" "the notification that the sensor is back, found without an event" \
+    test "$(told "$BACK")" -ge 2
 dt_log "PASS"
