@@ -2,7 +2,8 @@
 # Daily use from the tray: a start with --hidden (no panel mapped, the tray
 # icon there, a second --hidden start showing nothing, a click shows the
 # panel); "Start at login" writing and
-# removing the autostart file; a pause with the simulated sensor moving
+# removing the autostart file, naming the program that wrote it, and
+# written anew at start where it names a program that is gone; a pause with the simulated sensor moving
 # (no alert while paused, alerts again once resumed, the stored master
 # switch untouched); the alerts kept in the history that --history prints;
 # "Recent alerts" open while an alert comes (left as it is, the entry there
@@ -44,6 +45,11 @@ tray_menu_pick 3
 wait_for "$DT_TIMEOUT" "\"Start at login\" to write $autostart" test -s "$autostart"
 grep -qE '^Exec=.*kestrin-control"? --hidden$' "$autostart" ||
     fail "the autostart entry does not start the program hidden: $(grep Exec "$autostart")"
+# The build folder is not on PATH: the entry names this program by its path.
+program=$(readlink -f "$KESTRIN_BIN")
+names_program() { grep -qxF -e "Exec=$program --hidden" -e "Exec=\"$program\" --hidden" "$autostart"; }
+names_program ||
+    fail "the autostart entry does not name $program: $(grep Exec "$autostart")"
 grep -qxF "Comment=Start Kestrin Control in the system tray at login" "$autostart" ||
     fail "the autostart entry is not the packaged one"
 if command -v desktop-file-validate >/dev/null; then
@@ -71,8 +77,16 @@ rows+=("1 quiet")
 sim_script "$script" "${rows[@]}"
 app_settings alertHoldWindow=1 popupDisplayTime=1
 settings_before=$(cat "$APP_SETTINGS_FILE")
+# An entry left by a copy since removed (a clone deleted): the start puts
+# it right for the running program.
+mkdir -p "$(dirname "$autostart")"
+sed "s|^Exec=.*|Exec=$DT_TMP/gone/build/kestrin-control --hidden|" \
+    "$DT_SOURCE_DIR/packaging/kestrin-control-autostart.desktop" >"$autostart"
 app_start KESTRIN_SIM_SCRIPT="$script"
 win=$(app_window)
+names_program ||
+    fail "the start left an autostart entry for a program that is gone: $(grep Exec "$autostart")"
+rm "$autostart"
 popup_up() { local p; p=$(popup_window) && is_viewable "$p"; }
 alerts_past() { (($(history_lines) > $1)); }
 # Waits for the next alert popup to come up: the next is then 6 s away.
