@@ -2,7 +2,8 @@
 # Installs the Debian packages that are missing for the given purposes:
 #   build    compilers, Qt 5, QCustomPlot, hidapi, libudev, X11, Google Benchmark
 #   test     the desktop test harness: Xvfb, openbox, trayer, the Xfce and KDE
-#            Plasma (X11) desktops, PulseAudio, X tools, a private session bus
+#            Plasma (X11) desktops, MATE, Cinnamon and LXQt (their panels,
+#            notification servers and file managers), PulseAudio, X tools, a private session bus
 #            (dbus-daemon, dbus-monitor, gdbus); dpkg-dev for the package test
 #            (dpkg-shlibdeps); the Wayland desktops (GNOME Shell with the
 #            AppIndicator extension, Plasma on kwin_wayland, XWayland, Qt's
@@ -40,7 +41,9 @@ declare -A packages=(
             kwin-x11 plasma-workspace plasma-desktop dolphin
             gnome-shell gnome-shell-extension-appindicator gjs xwayland qtwayland5 util-linux
             kwin-wayland python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gnome-settings-daemon libkf5screen-bin
-            qt5-gtk-platformtheme"
+            qt5-gtk-platformtheme
+            marco mate-panel mate-notification-daemon mate-settings-daemon caja
+            cinnamon nemo xapp-sn-watcher lxqt-panel lxqt-notificationd"
     [windows]="g++-mingw-w64-x86-64"
     [windows-exe]="g++-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-posix dpkg-dev make perl python3 xz-utils
                    cmake ninja-build nsis"

@@ -281,13 +281,15 @@ void x11MakeNotificationWindow(unsigned long window, bool throughShowDesktop)
     QuietErrors quiet(dpy);
     auto atom = [dpy](const char *name) { return XInternAtom(dpy, name, False); };
 
-    // Mutter (GNOME) leaves only desktop and dock windows in place when it
-    // shows the desktop; it keeps a dock above normal windows where the dock
-    // asks to be and gives it no focus it declines, but below a full-screen
-    // one. A notification stays above that, so the popup is a dock only
-    // while the desktop is shown.
+    // Mutter (GNOME) and marco (MATE, of Metacity's line as mutter is)
+    // leave only desktop and dock windows in place when they show the
+    // desktop; they keep a dock above normal windows where the dock asks to
+    // be and give it no focus it declines, but below a full-screen one. A
+    // notification stays above that, so the popup is a dock only while the
+    // desktop is shown.
     const std::string manager = windowManagerName(dpy);
-    const bool dock = throughShowDesktop && (manager == "GNOME Shell" || manager == "Mutter");
+    const bool dock = throughShowDesktop
+        && (manager == "GNOME Shell" || manager == "Mutter" || manager == "Metacity (Marco)");
     const Atom notificationTypes[] = {atom("_NET_WM_WINDOW_TYPE_NOTIFICATION"), atom("_NET_WM_WINDOW_TYPE_SPLASH")};
     const Atom dockType = atom("_NET_WM_WINDOW_TYPE_DOCK");
     XChangeProperty(dpy, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,

@@ -416,6 +416,8 @@ void X11DesktopTest::notificationTypeFollowsWindowManager_data()
     //                                  window manager                 desktop to be shown
     QTest::newRow("GNOME Shell, switch") << QByteArray("GNOME Shell") << true << dock;
     QTest::newRow("Mutter, switch") << QByteArray("Mutter") << true << dock;
+    QTest::newRow("marco, switch") << QByteArray("Metacity (Marco)") << true << dock;
+    QTest::newRow("marco, no switch") << QByteArray("Metacity (Marco)") << false << notification;
     QTest::newRow("GNOME Shell, no switch") << QByteArray("GNOME Shell") << false << notification;
     QTest::newRow("KWin, switch") << QByteArray("KWin") << true << notification;
     QTest::newRow("Openbox, switch") << QByteArray("Openbox") << true << notification;

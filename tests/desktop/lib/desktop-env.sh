@@ -10,6 +10,14 @@
 #            StatusNotifierItem tray, xfce4-notifyd; a session bus
 #   plasma   KDE Plasma 5.27 on X11: kwin_x11, kactivitymanagerd, kded5,
 #            plasmashell; a session bus and a private system bus
+#   mate     MATE 1.26: mate-settings-daemon, marco, mate-panel with its
+#            StatusNotifierItem tray; its notification server started on
+#            demand by the session bus
+#   cinnamon Cinnamon 5.6: cinnamon (window manager, panel and notification
+#            server) with xapp-sn-watcher for StatusNotifierItems; a session
+#            bus and a private system bus
+#   lxqt     LXQt 1.2: openbox, lxqt-panel with its status notifier,
+#            lxqt-notificationd; a session bus
 # (x11-desktops.sh; the D-Bus parts in session-bus.sh) and, on request, a
 # PulseAudio server with a null sink. The app runs with private settings and
 # data folders, on the desktop's session bus if it has one. Everything
@@ -49,8 +57,9 @@ dt_log() { echo "[$DT_NAME $(date +%T)] $*" >&2; }
 # shellcheck source=x11-desktops.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11-desktops.sh"
 
-# The desktop to run on: openbox (with trayer, no session bus), xfce or
-# plasma (X11). desktop_start --desktop=NAME overrides it.
+# The desktop to run on: openbox (with trayer, no session bus), xfce,
+# plasma (X11), mate, cinnamon or lxqt. desktop_start --desktop=NAME
+# overrides it.
 DT_DESKTOP=${KESTRIN_DESKTOP:-openbox}
 dt_profile_tools "$DT_DESKTOP" >/dev/null || exit 2
 
@@ -297,7 +306,8 @@ DT_OPENBOX_RC_EMPTY_KEYBOARD=0
 DT_SOUND=0
 
 # desktop_start [--desktop=NAME] [--free-keyboard] [--sound]
-#   --desktop=NAME   openbox (the default, or KESTRIN_DESKTOP), xfce, plasma;
+#   --desktop=NAME   openbox (the default, or KESTRIN_DESKTOP), xfce, plasma,
+#                    mate, cinnamon, lxqt;
 #                    sets WORKAREA to the work area that desktop leaves
 #   --free-keyboard  openbox binds no keys, so injected keys reach the clients
 #   --sound          a PulseAudio server with the null sink "kestrin_test"
@@ -338,6 +348,18 @@ desktop_start() {
         plasma)
             dt_start_plasma
             WORKAREA=$DT_WORKAREA_PLASMA
+            ;;
+        mate)
+            dt_start_mate
+            WORKAREA=$DT_WORKAREA_MATE
+            ;;
+        cinnamon)
+            dt_start_cinnamon
+            WORKAREA=$DT_WORKAREA_CINNAMON
+            ;;
+        lxqt)
+            dt_start_lxqt
+            WORKAREA=$DT_WORKAREA_LXQT
             ;;
     esac
     dt_log "$DT_DESKTOP desktop ready, work area $WORKAREA"
@@ -900,6 +922,9 @@ tray_screenshot() {
         openbox) geometry=600x40+1320+1040 ;;
         xfce) geometry=960x27+960+0 ;;
         plasma) geometry=960x44+960+1036 ;;
+        mate) geometry=960x$(cut -d, -f2 <<<"$WORKAREA" | tr -d ' ')+960+0 ;;
+        cinnamon) geometry=960x40+960+1040 ;;
+        lxqt) geometry=960x32+960+1048 ;;
     esac
     import -window root "$root" || fail "could not capture the screen for $1"
     convert "$root" -crop "$geometry" +repage "$ARTIFACTS/$1.png" || fail "could not crop $1"
@@ -910,12 +935,14 @@ dt_dpi_is() { [[ $(xrdb -query 2>/dev/null) == *"Xft.dpi:"[[:space:]]"$1"* ]]; }
 
 # desktop_dpi DPI: the screen's font resolution, set as the desktop's own
 # settings do: through xfsettingsd (Xft/DPI, which it gives to XSETTINGS
-# and to the resource database) on Xfce, as Xft.dpi in the resource
+# and to the resource database) on Xfce, through mate-settings-daemon
+# (org.mate.font-rendering dpi) on MATE, as Xft.dpi in the resource
 # database elsewhere. For the programs started afterwards.
 desktop_dpi() {
     command -v xrdb >/dev/null || fail "xrdb is missing; 'scripts/deps.sh test' installs it"
     case $DT_DESKTOP in
         xfce) xfconf-query -c xsettings -p /Xft/DPI -n -t int -s "$1" || fail "xfconf-query could not set /Xft/DPI" ;;
+        mate) gsettings set org.mate.font-rendering dpi "$1.0" || fail "gsettings could not set org.mate.font-rendering dpi" ;;
         *) xrdb -merge <<<"Xft.dpi: $1" || fail "xrdb could not set Xft.dpi" ;;
     esac
     wait_for "$DT_TIMEOUT" "Xft.dpi: $1 in the resource database" dt_dpi_is "$1"

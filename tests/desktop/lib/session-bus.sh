@@ -10,7 +10,7 @@
 #   bus_start                      a session bus of the test's own, exported in
 #                                  DBUS_SESSION_BUS_ADDRESS (no service files:
 #                                  nothing starts on demand)
-#   bus_standin [--notifications] [--file-manager]
+#   bus_standin [--notifications [--server-name NAME]] [--file-manager]
 #                                  the stand-in notification server and/or file
 #                                  manager; their calls go to BUS_CALLS, one a line
 #   bus_monitor                    dbus-monitor of the whole bus into BUS_MONITOR
@@ -36,6 +36,7 @@
 #                                  in DT_SESSION_BUS_LOG ("Activating service
 #                                  name='...'" lines).
 #   dt_session_bus_services        the names the bus can start, one a line
+#   dt_session_bus_service_is NAME can the bus start NAME on demand?
 #
 # Uses from the harness: dt_spawn LOG CMD... (starts CMD in a process group
 # of its own, killed when the test ends; sets DT_LAST_PID), wait_for
@@ -126,6 +127,9 @@ dt_session_bus_services() {
         grep -o "'[^']*'" | tr -d "'"
 }
 
+# dt_session_bus_service_is NAME: can the bus start NAME on demand?
+dt_session_bus_service_is() { [[ $'\n'$(dt_session_bus_services)$'\n' == *$'\n'"$1"$'\n'* ]]; }
+
 # dt_system_bus_start: a private system bus that lets everyone do anything
 # (some desktop shells will not start without a system bus); exports
 # DBUS_SYSTEM_BUS_ADDRESS.
@@ -183,10 +187,11 @@ dt_bus_name_owner() {
 }
 
 # dt_bus_name_owned_by NAME COMMAND: does a process of that command name
-# (as in /proc/PID/comm) own the bus name?
+# (as in /proc/PID/comm, which keeps its first 15 characters) own the bus
+# name?
 dt_bus_name_owned_by() {
     local pid
-    pid=$(dt_bus_name_owner "$1") && [[ -n "$pid" && $(cat "/proc/$pid/comm" 2>/dev/null) == "$2" ]]
+    pid=$(dt_bus_name_owner "$1") && [[ -n "$pid" && $(cat "/proc/$pid/comm" 2>/dev/null) == "${2:0:15}" ]]
 }
 
 # dt_wait_notification_server COMMAND: waits until a process of that

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Motion alerts on one desktop (KESTRIN_DESKTOP: openbox, xfce or plasma),
-# from the simulated sensor:
-# - over a full-screen window no popup shows, and the message reaches the
-#   desktop's notification server with urgency critical and the popup's
-#   visible time (dbus-monitor), or shows as the tray's own balloon where
-#   there is no notification server;
+# Motion alerts on one desktop (KESTRIN_DESKTOP: openbox, xfce, plasma,
+# mate, cinnamon or lxqt), from the simulated sensor:
+# - over a full-screen window the message reaches the desktop's
+#   notification server with urgency critical and the popup's visible time
+#   (dbus-monitor), or shows as the tray's own balloon where there is no
+#   notification server; where the server does not show it there (MATE's,
+#   Cinnamon's) the popup shows above the full-screen window, in its
+#   corner, unmanaged and without the focus, elsewhere no popup shows; and
+#   a capture of the whole screen shows the warning over the window;
 # - popup and window switch: the desktop shows the desktop
 #   (_NET_SHOWING_DESKTOP 1), a file manager is asked for (on the session
 #   bus, or xdg-open started), and the popup stays up in its corner, not
@@ -20,6 +23,32 @@ desktop_start
 name=$DT_DESKTOP
 has_bus=0
 [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && has_bus=1
+
+# How each desktop warns over a full-screen window: the message alone, or
+# the message and the popup above the window.
+#   desktop    popup too
+ways=(
+    "openbox   no"
+    "xfce      no"
+    "plasma    no"
+    "lxqt      no"
+    "mate      yes"
+    "cinnamon  yes"
+)
+popup_too=
+for row in "${ways[@]}"; do
+    read -r desktop too <<<"$row"
+    [[ $desktop == "$name" ]] && popup_too=$too
+done
+[[ -n $popup_too ]] || fail "no row for $name in the table of warnings over a full-screen window"
+warning_popup() { [[ $popup_too == yes ]] && popup_window; }
+no_stray_popup() {
+    [[ $popup_too == yes ]] || ! popup_window >/dev/null || fail "a popup showed while a full-screen window was in front"
+}
+# The pixels of a screen capture that are not the full-screen xev's white.
+white=$DT_TMP/white.png
+convert -size ${SCREEN_W}x${SCREEN_H} xc:white "$white"
+not_white() { compare -metric AE -fuzz 10% "$1" "$white" null: 2>&1 | cut -d' ' -f1 || true; }
 
 # xdg-open, should the app start it, only notes its arguments.
 xdg_log=$DT_TMP/xdg-open.log
@@ -47,10 +76,15 @@ covers_screen() { [[ $(geometry "$1") == "0 0 $SCREEN_W $SCREEN_H" ]]; }
 wait_for "$DT_TIMEOUT" "xev to cover the screen" covers_screen "$FULLSCREEN_WIN"
 # A popup of an alert from before may still be up for its 5 s.
 wait_for "$DT_TIMEOUT" "any popup from before the full-screen window to close" not popup_window
+# On the screen nothing but the full-screen window (a desktop may take a
+# moment to draw it over its panels).
+covered() { import -window root "$DT_TMP/fullscreen.png" && (($(not_white "$DT_TMP/fullscreen.png") < 5000)); }
+wait_for "$DT_TIMEOUT" "a capture of the screen to show only the full-screen window" covered
+before=$(not_white "$DT_TMP/fullscreen.png")
 message=
 deadline=$((SECONDS + 60))
 until [[ -n "$message" ]]; do
-    popup_window >/dev/null && fail "a popup showed while a full-screen window was in front"
+    no_stray_popup
     if ((has_bus)); then
         [[ -z $(bus_notify_call "Motion Alert!") ]] || message=notification
     else
@@ -69,18 +103,37 @@ if ((has_bus)); then
         fail "the notification should have the hint urgency 2 (critical): $call"
     [[ $(tail -n 1 <<<"$call" | tr -s ' ') == " int32 5000" ]] ||
         fail "the notification should expire after the popup's visible time (int32 5000): $call"
-    # Time for the server to draw it.
-    sleep 1
-    screenshot "$name-notification"
+else
+    screenshot_settled "$name-notification" "$message"
+fi
+if [[ $popup_too == yes ]]; then
+    wait_for "$DT_TIMEOUT" "the popup above the full-screen window" warning_popup
+    read -r pw ph < <(popup_size 20 684 528)
+    read -r px py < <(workarea_corner "$pw" "$ph")
+    check_popup_above_fullscreen "$(popup_window)" "$px" "$py" "$pw" "$ph"
+fi
+# What a person sees: the warning drawn over the full-screen window (time
+# for the server to draw it).
+shows_warning() {
+    import -window root "$ARTIFACTS/$name-fullscreen-warning.png" &&
+        (($(not_white "$ARTIFACTS/$name-fullscreen-warning.png") > before + 3000))
+}
+wait_for "$DT_TIMEOUT" "a capture of the screen to show the warning over the full-screen window (see $name-fullscreen-warning.png)" shows_warning
+if ((has_bus)); then
+    cp "$ARTIFACTS/$name-fullscreen-warning.png" "$ARTIFACTS/$name-notification.png"
+fi
+dt_log "over the full-screen window $(not_white "$ARTIFACTS/$name-fullscreen-warning.png") pixels are not the window's white (before the alert: $before)"
+if ((has_bus)); then
     # A critical notification stays until it is closed: the app closes it
     # after the visible time.
     closed() { [[ -n $(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.Notifications CloseNotification) ]]; }
     wait_for "$DT_TIMEOUT" "the app to close its notification after the visible time (CloseNotification)" closed
     cp "$BUS_MONITOR" "$ARTIFACTS/$name-dbus-monitor.log"
-else
-    screenshot_settled "$name-notification" "$message"
 fi
-popup_window >/dev/null && fail "a popup showed while a full-screen window was in front"
+said=$(grep -a -m1 '^Over a full-screen window the warning is' "$APP_LOG") ||
+    fail "the app should say which way it warns over a full-screen window (\"Over a full-screen window the warning is ...\")"
+dt_log "the app: $said"
+no_stray_popup
 app_running || fail "the app ended during the full-screen checks"
 kill -TERM "$FULLSCREEN_PID"
 wait_for "$DT_TIMEOUT" "the full-screen xev window to go" not is_viewable "$FULLSCREEN_WIN"

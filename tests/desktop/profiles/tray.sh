@@ -19,6 +19,8 @@ app_start
 win=$(app_window)
 wait_for "$DT_TIMEOUT" "the app's tray icon in the $name tray" tray_registered
 screenshot_settled "$name-panel" "$win"
+# 548 x 493, or a little more at a desktop's own default Xft.dpi (MATE's 100).
+read -r panel_w panel_h < <(geometry "$win" | cut -d' ' -f3,4)
 tray_screenshot "$name-tray"
 
 # --- Every way back from the tray shows the panel that Cancel hid.
@@ -91,10 +93,11 @@ wait_for "$DT_TIMEOUT" "the panel at Xft.dpi 192 to be 1096 x 986 (twice 548 x 4
     panel_size_is 1096 986
 wait_for "$DT_TIMEOUT" "the app's tray icon in the $name tray at 2x" tray_registered
 screenshot_settled "$name-panel-2x" "$win"
-# Halved, the 2x panel looks like the 1x one: every text and picture in
-# its place and whole. (Fonts scaled twice, by the screen and by Xft.dpi,
-# give cut texts and a difference of about 0.16; clean scaling about 0.03.)
-convert "$ARTIFACTS/$name-panel-2x.png" -filter box -resize '548x493!' "$DT_TMP/panel-2x-halved.png"
+# Halved (brought to the size of the first panel), the 2x panel looks like
+# the 1x one: every text and picture in its place and whole. (Fonts scaled
+# twice, by the screen and by Xft.dpi, give cut texts and a difference of
+# about 0.16; clean scaling about 0.03.)
+convert "$ARTIFACTS/$name-panel-2x.png" -filter box -resize "${panel_w}x${panel_h}!" "$DT_TMP/panel-2x-halved.png"
 rmse=$(compare -metric RMSE "$ARTIFACTS/$name-panel.png" "$DT_TMP/panel-2x-halved.png" null: 2>&1 |
     sed -n 's/.*(\(.*\)).*/\1/p') || true
 awk -v d="$rmse" 'BEGIN { exit !(d != "" && d < 0.08) }' ||
