@@ -152,6 +152,8 @@ rows=("3 quiet")
 for ((i = 0; i < 20; i++)); do rows+=("4 quiet" "1 2000"); done
 sim_script "$script" "${rows[@]}"
 app_settings alertHoldWindow=1 popupEnabled=false
+# A history of this run only, so that the submenu stays below its ten rows.
+rm -f "$history_file"
 app_start KESTRIN_SIM_SCRIPT="$script"
 win=$(app_window)
 # The geometry of each open menu window of the app, one a line.
