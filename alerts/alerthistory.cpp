@@ -111,6 +111,7 @@ bool AlertHistory::load(const QDateTime &now, LoadMode mode)
     found = Damage::None;
     skipped = 0;
     aside.clear();
+    keepOut = false;
     QByteArray content;
     const OwnFileRead read = readOwnFile(path, maxFileBytes, &content);
     if (read == OwnFileRead::Missing)
@@ -126,6 +127,7 @@ bool AlertHistory::load(const QDateTime &now, LoadMode mode)
             else
                 qCWarning(lcAlerts).noquote() << "alert history: unreadable file" << path << "cannot be set aside";
         }
+        keepOut = aside.isEmpty();
         return false;
     }
     entries = parsed;
@@ -154,6 +156,8 @@ bool AlertHistory::load(const QDateTime &now, LoadMode mode)
 bool AlertHistory::append(const PastAlert &record)
 {
     insertSorted(record);
+    if (!placeIsFree())
+        return false;
     if (entries.size() > maxEntries) {
         // Drop a quarter at once, so the file is not rewritten at every
         // alert of a busy room.
@@ -179,6 +183,27 @@ QVector<PastAlert> AlertHistory::recent(int count, const QDateTime &now) const
         result.append(*it);
     }
     return result;
+}
+
+// What load found at the path and could not set aside is nobody's history
+// to append to or to replace, unless it has gone meanwhile or can be moved
+// aside now.
+bool AlertHistory::placeIsFree()
+{
+    if (!keepOut)
+        return true;
+    QByteArray unread;
+    if (readOwnFile(path, 0, &unread) != OwnFileRead::Missing) {
+        aside = moveAsideOwnFile(path, QLatin1String(damagedSuffix));
+        if (aside.isEmpty()) {
+            error = QStringLiteral("what is there is no alert history and cannot be set aside");
+            qCWarning(lcAlerts).noquote() << "alert history: not written," << path << error;
+            return false;
+        }
+        qCWarning(lcAlerts).noquote() << "alert history: unreadable file set aside as" << aside;
+    }
+    keepOut = false;
+    return true;
 }
 
 // Kept in order of time, whatever the order the alerts came in: one stamped

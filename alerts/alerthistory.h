@@ -85,6 +85,7 @@ public:
     static const char *const damagedSuffix;
 
 private:
+    bool placeIsFree();
     void insertSorted(const PastAlert &record);
     void dropBefore(const QDateTime &oldest);
     bool rewrite();
@@ -95,6 +96,7 @@ private:
     int skipped = 0;
     QString aside;
     QString error;
+    bool keepOut = false; // what load found could not be set aside
 };
 
 // "Today 14:03:05", "Yesterday 09:12:40", else "Mon 14 Dec 08:30:00", in

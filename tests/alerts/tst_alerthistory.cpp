@@ -233,6 +233,36 @@ private slots:
         }
     }
 
+    // What is not ours and cannot be set aside (every name aside taken)
+    // is neither appended to nor replaced, however many alerts come; once
+    // it can be moved, the next alert starts a fresh file.
+    void notOursStaysUntouched()
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        const QByteArray foreign = "[General]\nalertEnabled=true\n";
+        writeAll(path, foreign);
+        QStringList taken{path + QStringLiteral(".damaged")};
+        for (int n = 2; n <= 100; ++n)
+            taken << path + QStringLiteral(".damaged.%1").arg(n);
+        for (const QString &name : taken)
+            writeAll(name, "older damage");
+
+        AlertHistory history(path);
+        QVERIFY(!history.load(now));
+        QVERIFY(history.asidePath().isEmpty());
+        for (int i = 0; i <= AlertHistory::maxEntries; ++i)
+            QVERIFY(!history.append(alertAt(now.addSecs(i))));
+        QVERIFY(!history.writeError().isEmpty());
+        QCOMPARE(readAll(path), foreign);
+        QCOMPARE(history.recent(1, now.addSecs(AlertHistory::maxEntries)).size(), 1);
+
+        QVERIFY(QFile::remove(taken.last()));
+        QVERIFY(history.append(alertAt(now)));
+        QCOMPARE(readAll(taken.last()), foreign);
+        AlertHistory later(path);
+        QVERIFY(later.load(now));
+    }
+
     // Lines that do not read back are skipped, the others kept. At the
     // start the file is copied aside as it is, beside an earlier copy,
     // and rewritten with the good lines; --history leaves it unchanged.
