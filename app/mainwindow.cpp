@@ -176,6 +176,10 @@ void MainWindow::closeEvent(QCloseEvent *)
 {
     trayIcon->setVisible(false);
     endPopup();
+    // No "not guarding" message outlives the program (the exit below
+    // leaves aboutToQuit unsent).
+    if (trayStatus)
+        trayStatus->withdrawStateMessage(true);
     QCoreApplication::quit();
     // End at once: the event loop is not re-entered and no destructor runs
     // while the window is still half way through its close.
