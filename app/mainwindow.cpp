@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSound>
@@ -136,6 +137,13 @@ void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
     case QSystemTrayIcon::DoubleClick:
     case QSystemTrayIcon::Trigger:
         showNormal();
+        break;
+    case QSystemTrayIcon::Context:
+        // A tray host that asks the item for its menu instead of showing
+        // it (swaybar calls the item's ContextMenu): the menu at the
+        // pointer. Where the tray opened it already (XEmbed), it stays.
+        if (!trayIconMenu->isVisible())
+            trayIconMenu->popup(QCursor::pos());
         break;
     default:
         break;

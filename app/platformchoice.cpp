@@ -31,6 +31,17 @@ bool xServerAnswers()
 
 } // namespace
 
+bool isWlrootsSession(const SessionFacts &facts)
+{
+    if (!facts.swaySocket.isEmpty())
+        return true;
+    for (const QByteArray &name : facts.currentDesktop.toLower().split(':')) {
+        if (name == "sway" || name == "hyprland" || name == "river" || name == "wayfire" || name == "labwc")
+            return true;
+    }
+    return false;
+}
+
 bool isWaylandSession(const SessionFacts &facts)
 {
     if (!facts.sessionType.isEmpty())
@@ -50,7 +61,13 @@ PlatformChoice choosePlatform(const SessionFacts &facts)
     }
     if (!isWaylandSession(facts))
         return choice;
-    if (facts.xServerAnswers) {
+    if (facts.xServerAnswers && isWlrootsSession(facts)) {
+        choice.platform = "xcb";
+        choice.reason = QStringLiteral(
+            "Wayland session (wlroots): running through XWayland (xcb), so the popup, a window the "
+            "window manager leaves alone, keeps its corner and shape, stays above other windows and "
+            "takes no focus; the compositor draws it opaque");
+    } else if (facts.xServerAnswers) {
         choice.platform = "xcb";
         choice.reason = QStringLiteral(
             "Wayland session: running through XWayland (xcb), so the popup keeps its corner, "
@@ -70,6 +87,8 @@ SessionFacts sessionFacts()
     facts.qpaPlatform = qgetenv("QT_QPA_PLATFORM");
     facts.sessionType = qgetenv("XDG_SESSION_TYPE");
     facts.waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    facts.currentDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    facts.swaySocket = qgetenv("SWAYSOCK");
     if (facts.qpaPlatform.isEmpty() && isWaylandSession(facts))
         facts.xServerAnswers = xServerAnswers();
     return facts;
@@ -106,4 +125,12 @@ bool inWaylandSession()
     facts.sessionType = qgetenv("XDG_SESSION_TYPE");
     facts.waylandDisplay = qgetenv("WAYLAND_DISPLAY");
     return isWaylandSession(facts);
+}
+
+bool inWlrootsSession()
+{
+    SessionFacts facts;
+    facts.currentDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    facts.swaySocket = qgetenv("SWAYSOCK");
+    return inWaylandSession() && isWlrootsSession(facts);
 }

@@ -4,9 +4,10 @@
 // exists. In a Wayland session Qt would run the program as a native
 // Wayland client, where the compositor places the popup, need not keep it
 // on top and may give it the keyboard focus. Through XWayland (the xcb
-// platform) the popup keeps its place, shape, stay-on-top and no-focus,
-// so that is taken whenever an X server answers, unless the user named a
-// platform in QT_QPA_PLATFORM.
+// platform) the popup keeps its place, shape, stay-on-top and no-focus
+// (under wlroots compositors as a window their X11 window manager leaves
+// alone, drawn opaque), so that is taken whenever an X server answers,
+// unless the user named a platform in QT_QPA_PLATFORM.
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +19,13 @@ struct SessionFacts
     QByteArray sessionType;     // XDG_SESSION_TYPE
     QByteArray waylandDisplay;  // WAYLAND_DISPLAY
     bool xServerAnswers = false; // an X server (XWayland in a Wayland session) accepts us on DISPLAY
+    QByteArray currentDesktop;  // XDG_CURRENT_DESKTOP
+    QByteArray swaySocket;      // SWAYSOCK
 };
+
+// True when the facts name a wlroots compositor (sway and its kin): sway's
+// IPC socket, or the desktop's name.
+bool isWlrootsSession(const SessionFacts &facts);
 
 struct PlatformChoice
 {
@@ -55,6 +62,9 @@ void restoreEventLoopChoice(bool chosen);
 // True when this process runs in a Wayland session, whatever platform Qt
 // took there.
 bool inWaylandSession();
+
+// True when this process runs under a wlroots compositor (sway).
+bool inWlrootsSession();
 
 // The line written once when the program runs as a native Wayland client.
 extern const char *const nativeWaylandLimits;

@@ -8,7 +8,8 @@
 #            (dpkg-shlibdeps); the Wayland desktops (GNOME Shell with the
 #            AppIndicator extension, Plasma on kwin_wayland, XWayland, Qt's
 #            Wayland platform, GTK for a Wayland-native client, the desktops' scale
-#            settings: gsd-xsettings, kscreen-doctor)
+#            settings: gsd-xsettings, kscreen-doctor); sway with mako, grim and wtype;
+#            the desktops' file managers (Nautilus, Dolphin) and xdg-utils
 #   windows  the mingw-w64 cross compiler for the Win32 sources
 #   windows-exe  what scripts/windows-build.sh needs for the Windows program:
 #            both thread models' mingw-w64 compilers, dpkg-source, make and perl
@@ -43,7 +44,8 @@ declare -A packages=(
             kwin-wayland python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0 gnome-settings-daemon libkf5screen-bin
             qt5-gtk-platformtheme
             marco mate-panel mate-notification-daemon mate-settings-daemon caja
-            cinnamon nemo xapp-sn-watcher lxqt-panel lxqt-notificationd"
+            cinnamon nemo xapp-sn-watcher lxqt-panel lxqt-notificationd
+            sway mako-notifier grim wtype nautilus xdg-utils"
     [windows]="g++-mingw-w64-x86-64"
     [windows-exe]="g++-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-posix dpkg-dev make perl python3 xz-utils
                    cmake ninja-build nsis"

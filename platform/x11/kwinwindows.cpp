@@ -7,6 +7,7 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "app/logging.h"
 #include "app/platformchoice.h"
@@ -51,6 +52,15 @@ QDBusMessage kwinCall(const char *path, const char *interface, const char *metho
     return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
 }
 
+// Every window the user works in (not docks, the desktop, notifications:
+// the alert popup stays) minimised, Wayland and X11 alike.
+const char *const minimiseSource = R"js(
+workspace.clientList().forEach(function (c) {
+    if ((c.normalWindow || c.dialog || c.utility) && c.minimizable && !c.minimized)
+        c.minimized = true;
+});
+)js";
+
 } // namespace
 
 bool inPlasmaWaylandSession()
@@ -61,11 +71,34 @@ bool inPlasmaWaylandSession()
     return daemon && daemon->isServiceRegistered(QLatin1String(kwinService));
 }
 
-bool kwinShowDesktop()
+bool kwinMinimiseWindows()
 {
     if (!inPlasmaWaylandSession())
         return false;
-    return kwinCall("/KWin", "org.kde.KWin", "showDesktop", {true}).type() == QDBusMessage::ReplyMessage;
+    static int runs = 0;
+    auto *script = new QTemporaryFile(QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+                                          .filePath(QStringLiteral("kestrin-kwin-XXXXXX.js")),
+                                      QCoreApplication::instance());
+    const QByteArray source(minimiseSource);
+    if (!script->open() || script->write(source) != source.size() || !script->flush()) {
+        delete script;
+        return false;
+    }
+    const QString name = QStringLiteral("kestrin-control-minimise-%1-%2").arg(QCoreApplication::applicationPid()).arg(++runs);
+    const QDBusMessage loaded = kwinCall("/Scripting", "org.kde.kwin.Scripting", "loadScript", {script->fileName(), name});
+    if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().value(0).toInt() < 0) {
+        qCWarning(lcAlerts) << "KWin did not load the script that minimises the windows:" << loaded.errorMessage();
+        delete script;
+        return false;
+    }
+    kwinCall("/Scripting", "org.kde.kwin.Scripting", "start");
+    // It has run by the time start returns; it goes, with its file, a
+    // little later all the same.
+    QTimer::singleShot(2000, script, [script, name] {
+        kwinCall("/Scripting", "org.kde.kwin.Scripting", "unloadScript", {name});
+        script->deleteLater();
+    });
+    return true;
 }
 
 KWinWindows *KWinWindows::instance()

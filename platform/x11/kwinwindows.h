@@ -43,6 +43,8 @@ private:
 // True in a Wayland session of KDE Plasma with KWin on the session bus.
 bool inPlasmaWaylandSession();
 
-// Asks KWin to show the desktop (every window, Wayland and X11, out of the
-// way). False where there is no KWin to ask.
-bool kwinShowDesktop();
+// Minimises every window the user works in through KWin (Wayland and X11
+// ones): KWin leaves its show-desktop mode as soon as a new window opens,
+// the file manager's, and gives every window back; minimised ones stay
+// minimised. False where there is no KWin to ask.
+bool kwinMinimiseWindows();

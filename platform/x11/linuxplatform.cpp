@@ -1,5 +1,6 @@
-// The platform of a Linux desktop: X11 for keys and windows, the session
-// bus or xdg-open for the file manager, udev for device events.
+// The platform of a Linux desktop: X11 for keys and windows, KWin's
+// scripts and sway's IPC where the desktop is theirs, the session bus,
+// xdg-open or gio for the file manager, udev for device events.
 #include <QGuiApplication>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "app/platformchoice.h"
 #include "filemanager.h"
 #include "kwinwindows.h"
+#include "swayipc.h"
 #include "platform/platform.h"
 #include "udevmonitor.h"
 #include "x11desktop.h"
@@ -47,16 +49,30 @@ public:
 
     const char *showDesktop() override
     {
-        // Through XWayland, GNOME and KWin honour the EWMH request for
-        // every window, Wayland ones too; without it KWin is asked.
-        if (onX11() && x11ShowDesktop())
-            return "_NET_SHOWING_DESKTOP";
-        return kwinShowDesktop() ? "org.kde.KWin.showDesktop" : nullptr;
+        // KWin leaves its show-desktop mode as soon as the file manager's
+        // window opens and gives every window back: there the windows are
+        // minimised instead, through KWin in a Plasma Wayland session (it
+        // reaches Wayland windows too), else through the X11 window manager.
+        if (inPlasmaWaylandSession())
+            return kwinMinimiseWindows() ? "minimising the windows through KWin" : nullptr;
+        // sway has no show-desktop mode: an empty workspace is its shown
+        // desktop.
+        if (inSwaySession())
+            return swayShowDesktop() ? "an empty workspace (sway IPC)" : nullptr;
+        if (!onX11())
+            return nullptr;
+        if (x11WindowManager() == "KWin" && x11MinimiseWindows())
+            return "minimising the windows (WM_CHANGE_STATE)";
+        // Through XWayland, GNOME honours the EWMH request for every
+        // window, Wayland ones too.
+        return x11ShowDesktop() ? "_NET_SHOWING_DESKTOP" : nullptr;
     }
 
     const char *openFileManager() override { return openFileManagerOnHome(); }
 
-    bool canTypeKeys() override { return onX11(); }
+    // XTest keys reach X clients only: in a Wayland session (through
+    // XWayland too) never the compositor's own shortcuts.
+    bool canTypeKeys() override { return onX11() && !inWaylandSession(); }
 
     void prepareNotificationWindow(std::uintptr_t nativeWindow, bool throughShowDesktop) override
     {

@@ -273,6 +273,50 @@ bool x11ShowDesktop()
     return true;
 }
 
+std::string x11WindowManager()
+{
+    Display *dpy = display();
+    if (!dpy)
+        return {};
+    QuietErrors quiet(dpy);
+    return windowManagerName(dpy);
+}
+
+bool x11MinimiseWindows()
+{
+    Display *dpy = display();
+    if (!dpy)
+        return false;
+    QuietErrors quiet(dpy);
+    const Window root = DefaultRootWindow(dpy);
+    const auto clients = longProperty(dpy, root, "_NET_CLIENT_LIST", XA_WINDOW);
+    if (clients.empty())
+        return false;
+    auto atom = [dpy](const char *name) { return XInternAtom(dpy, name, False); };
+    // The windows the user works in; docks, the desktop and notifications
+    // (the alert popup) stay.
+    const Atom worked[] = {atom("_NET_WM_WINDOW_TYPE_NORMAL"), atom("_NET_WM_WINDOW_TYPE_DIALOG"),
+                           atom("_NET_WM_WINDOW_TYPE_UTILITY")};
+    const Atom hidden = atom("_NET_WM_STATE_HIDDEN");
+    for (unsigned long client : clients) {
+        // Qt lists a frameless window as _KDE_NET_WM_WINDOW_TYPE_OVERRIDE
+        // first, normal after it: any of the kinds worked in counts.
+        const auto types = longProperty(dpy, Window(client), "_NET_WM_WINDOW_TYPE", XA_ATOM);
+        const bool worksIn = types.empty() || std::any_of(types.begin(), types.end(), [&worked](unsigned long type) {
+            return std::find(std::begin(worked), std::end(worked), type) != std::end(worked);
+        });
+        if (!worksIn)
+            continue;
+        const auto states = longProperty(dpy, Window(client), "_NET_WM_STATE", XA_ATOM);
+        if (std::find(states.begin(), states.end(), hidden) != states.end())
+            continue;
+        // The ICCCM request (WM_CHANGE_STATE, IconicState) to the root.
+        XIconifyWindow(dpy, Window(client), DefaultScreen(dpy));
+    }
+    XFlush(dpy);
+    return true;
+}
+
 void x11MakeNotificationWindow(unsigned long window, bool throughShowDesktop)
 {
     Display *dpy = display();
@@ -288,6 +332,15 @@ void x11MakeNotificationWindow(unsigned long window, bool throughShowDesktop)
     // notification stays above that, so the popup is a dock only while the
     // desktop is shown.
     const std::string manager = windowManagerName(dpy);
+    // The X11 window manager of wlroots compositors (sway) places every
+    // window it manages itself, in the screen's middle, and focuses it; it
+    // leaves a window alone that asks to be left alone (override-redirect),
+    // which then keeps its place, gets no focus and stays above the others.
+    if (manager == wlrootsWindowManager) {
+        XSetWindowAttributes attributes = {};
+        attributes.override_redirect = True;
+        XChangeWindowAttributes(dpy, window, CWOverrideRedirect, &attributes);
+    }
     const bool dock = throughShowDesktop
         && (manager == "GNOME Shell" || manager == "Mutter" || manager == "Metacity (Marco)");
     const Atom notificationTypes[] = {atom("_NET_WM_WINDOW_TYPE_NOTIFICATION"), atom("_NET_WM_WINDOW_TYPE_SPLASH")};

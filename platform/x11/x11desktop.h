@@ -17,6 +17,20 @@ void x11SendKeyEvent(const KeyInput &input);
 // False (nothing sent) where it does not, or without an X server.
 bool x11ShowDesktop();
 
+// The name the X11 window manager gives itself (_NET_SUPPORTING_WM_CHECK's
+// _NET_WM_NAME): "KWin", "Xfwm4", wlrootsWindowManager...; empty without.
+std::string x11WindowManager();
+// The X11 window manager of the wlroots compositors (sway), on XWayland.
+constexpr const char *wlrootsWindowManager = "wlroots wm";
+
+// Minimises every window the user works in (normal, dialog and utility
+// windows not yet hidden) by the ICCCM request to the window manager,
+// where _NET_CLIENT_LIST lists windows. KWin leaves its show-desktop mode
+// as soon as a new window opens, the file manager's, and gives every
+// window back; a minimised window stays minimised. False without an X
+// server or window list.
+bool x11MinimiseWindows();
+
 // Makes an unmapped top-level window a notification that window managers
 // leave alone when they show the desktop: _NET_WM_WINDOW_TYPE notification
 // (with splash after it, for window managers that know no notification
@@ -25,7 +39,9 @@ bool x11ShowDesktop();
 // window is withdrawn. Mutter keeps only desktop and dock windows through
 // show-desktop, but puts docks below a full-screen window: there the window
 // is a dock only when the desktop is about to be shown (throughShowDesktop),
-// which takes the full-screen window out of the way too.
+// which takes the full-screen window out of the way too. Under the X11
+// window manager of wlroots (sway), which places and focuses every window
+// it manages, the window is one it does not manage (override-redirect).
 void x11MakeNotificationWindow(unsigned long window, bool throughShowDesktop);
 // The primary monitor's free area: the RandR monitor marked primary (the
 // X screen without RandR monitors) within the window manager's work area.

@@ -152,29 +152,50 @@ private slots:
         w->hide();
     }
 
+    // Context: a tray host that asks the item for its menu (swaybar's
+    // ContextMenu call) gets it opened by the program.
     void iconActivated_data()
     {
         QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
         QTest::addColumn<bool>("shows");
-        QTest::newRow("Unknown") << QSystemTrayIcon::Unknown << false;
-        QTest::newRow("Context") << QSystemTrayIcon::Context << false;
-        QTest::newRow("DoubleClick") << QSystemTrayIcon::DoubleClick << true;
-        QTest::newRow("Trigger") << QSystemTrayIcon::Trigger << true;
-        QTest::newRow("MiddleClick") << QSystemTrayIcon::MiddleClick << false;
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("Unknown") << QSystemTrayIcon::Unknown << false << false;
+        QTest::newRow("Context") << QSystemTrayIcon::Context << false << true;
+        QTest::newRow("DoubleClick") << QSystemTrayIcon::DoubleClick << true << false;
+        QTest::newRow("Trigger") << QSystemTrayIcon::Trigger << true << false;
+        QTest::newRow("MiddleClick") << QSystemTrayIcon::MiddleClick << false << false;
     }
 
     void iconActivated()
     {
         QFETCH(QSystemTrayIcon::ActivationReason, reason);
         QFETCH(bool, shows);
+        QFETCH(bool, menu);
         w->hide();
         emit w->trayIcon->activated(reason);
         QCOMPARE(w->isVisible(), shows);
+        QCOMPARE(w->trayIconMenu->isVisible(), menu);
+        w->trayIconMenu->hide();
 
         w->showMinimized();
         emit w->trayIcon->activated(reason);
         QCOMPARE(w->isMinimized(), !shows);
+        QCOMPARE(w->trayIconMenu->isVisible(), menu);
+        w->trayIconMenu->hide();
         w->hide();
+    }
+
+    // A tray that opened the menu itself before telling of the click
+    // (XEmbed) keeps it where it opened it.
+    void contextKeepsAnOpenMenu()
+    {
+        w->trayIconMenu->popup(QPoint(40, 30));
+        const QPoint at = w->trayIconMenu->pos();
+        QCursor::setPos(QPoint(300, 300));
+        emit w->trayIcon->activated(QSystemTrayIcon::Context);
+        QVERIFY(w->trayIconMenu->isVisible());
+        QCOMPARE(w->trayIconMenu->pos(), at);
+        w->trayIconMenu->hide();
     }
 
     void settingsActionShowsNormal()

@@ -74,6 +74,42 @@ private slots:
             QVERIFY2(choice.reason.startsWith(reasonStart), qPrintable(choice.reason));
     }
 
+    // Under wlroots compositors (sway) the popup is a window their window
+    // manager leaves alone, drawn opaque: the start-up line says what holds
+    // there and no more.
+    void wlrootsSession_data()
+    {
+        QTest::addColumn<QByteArray>("desktop");
+        QTest::addColumn<QByteArray>("swaySocket");
+        QTest::addColumn<bool>("wlroots");
+        const QByteArray none;
+        QTest::newRow("sway by its socket") << none << QByteArray("/run/user/1/sway-ipc.sock") << true;
+        QTest::newRow("sway by name") << QByteArray("sway") << none << true;
+        QTest::newRow("Hyprland among names") << QByteArray("Hyprland:wlroots") << none << true;
+        QTest::newRow("GNOME") << QByteArray("GNOME") << none << false;
+        QTest::newRow("Plasma") << QByteArray("KDE") << none << false;
+        QTest::newRow("nothing named") << none << none << false;
+    }
+    void wlrootsSession()
+    {
+        QFETCH(QByteArray, desktop);
+        QFETCH(QByteArray, swaySocket);
+        QFETCH(bool, wlroots);
+        SessionFacts facts;
+        facts.sessionType = "wayland";
+        facts.waylandDisplay = "wayland-1";
+        facts.xServerAnswers = true;
+        facts.currentDesktop = desktop;
+        facts.swaySocket = swaySocket;
+        QCOMPARE(isWlrootsSession(facts), wlroots);
+        const PlatformChoice choice = choosePlatform(facts);
+        QCOMPARE(choice.platform, QByteArray("xcb"));
+        const QString claim = QStringLiteral("keeps its corner, shape, stay-on-top and no-focus");
+        const QString opaque = QStringLiteral("the compositor draws it opaque");
+        QVERIFY2(choice.reason.contains(claim) != wlroots, qPrintable(choice.reason));
+        QVERIFY2(choice.reason.contains(opaque) == wlroots, qPrintable(choice.reason));
+    }
+
     // The choice reaches Qt through the environment, and is said once; the
     // limits of a native client are said with it.
     void appliedThroughTheEnvironment()

@@ -52,6 +52,8 @@ for lib in libc6 libqt5widgets5 libqt5multimedia5 libhidapi-hidraw0 libqcustompl
     [[ ",$depends" == *[\ ,]"$lib"[\ ,\(]* || ",$depends," == *[\ ,]"$lib",* ]] \
         || fail "Depends lacks $lib: $depends"
 done
+[[ ",$depends," == *[\ ,]xdg-utils[\ ,]* ]] ||
+    fail "Depends should name xdg-utils (the window switch's file manager): $depends"
 [[ $(dpkg-deb -f "$deb" Suggests) == *gnome-shell-extension-appindicator* ]] ||
     fail "Suggests should name gnome-shell-extension-appindicator (the tray on GNOME): $(dpkg-deb -f "$deb" Suggests)"
 mkdir -p "$work/control"

@@ -11,6 +11,11 @@
 #                                   but xdg-open, for a PATH=DIR that has none
 #   motion_every SECONDS FILE       a simulated sensor script with a step of
 #                                   motion every SECONDS seconds
+#   file_manager_window             the id of a shown window of a real file
+#                                   manager (Thunar, Caja, Nemo, Dolphin,
+#                                   Nautilus), by its WM_CLASS
+#   out_of_sight WID                the window is unmapped or hidden
+#                                   (_NET_WM_STATE_HIDDEN: minimised)
 
 showing_desktop() { [[ $(xprop -root _NET_SHOWING_DESKTOP 2>/dev/null) == *" = 1" ]]; }
 
@@ -77,3 +82,12 @@ motion_every() {
     for ((i = 0; i < 20; i++)); do steps+=("$(($1 - 1)) quiet" "1 2000"); done
     sim_script "$2" "${steps[@]}" "1 quiet"
 }
+
+DT_FILE_MANAGERS='^(thunar|Thunar|caja|Caja|nemo|Nemo|dolphin|org.gnome.Nautilus|Nautilus|nautilus)$'
+file_manager_window() {
+    local id
+    id=$(xdotool search --onlyvisible --class "$DT_FILE_MANAGERS" 2>/dev/null | head -n 1)
+    [[ -n $id ]] && echo "$id"
+}
+
+out_of_sight() { is_unmapped "$1" || [[ $(prop "$1" _NET_WM_STATE) == *_NET_WM_STATE_HIDDEN* ]]; }

@@ -8,9 +8,12 @@
 #   Cinnamon's) the popup shows above the full-screen window, in its
 #   corner, unmanaged and without the focus, elsewhere no popup shows; and
 #   a capture of the whole screen shows the warning over the window;
-# - popup and window switch: the desktop shows the desktop
-#   (_NET_SHOWING_DESKTOP 1), a file manager is asked for (on the session
-#   bus, or xdg-open started), and the popup stays up in its corner, not
+# - popup and window switch: the window that was in front goes out of
+#   sight and stays so for the popup's visible time (the desktop shown,
+#   _NET_SHOWING_DESKTOP 1, or on KWin, which ends show-desktop when a
+#   window opens, every window minimised), a file manager is asked for (on
+#   the session bus, where the desktop's own opens a real window, or
+#   xdg-open started), and the popup stays up in its corner, not
 #   activated, for its visible time.
 # shellcheck source=../lib/desktop-env.sh
 source "$(dirname "$0")/../lib/desktop-env.sh" "$@"
@@ -158,8 +161,15 @@ showing_log=$DT_TMP/showing-desktop.log
 dt_spawn "$showing_log" xprop -root -spy _NET_SHOWING_DESKTOP
 wait_for "$DT_TIMEOUT" "xprop to watch _NET_SHOWING_DESKTOP" test -s "$showing_log"
 desktop_was_shown() { grep -aq '_NET_SHOWING_DESKTOP(CARDINAL) = 1' "$showing_log"; }
+# Someone's work in front, to be hidden by the switch.
+dt_spawn "$DT_TMP/work.log" xev -name kestrin-work -geometry 500x400+200+150
+wait_for "$DT_TIMEOUT" "the xev window of the work in front" x_search --onlyvisible --name '^kestrin-work$'
+work=$(x_search --onlyvisible --name '^kestrin-work$' | head -n 1)
 app_start KESTRIN_SIM_SCRIPT="$step" PATH="$DT_TMP/bin:$PATH"
-app_window >/dev/null
+panel=$(app_window)
+# The panel maps active: the work goes back in front of it.
+xdotool windowactivate "$work" 2>/dev/null || true
+wait_for "$DT_TIMEOUT" "the work window to be active" is_active "$work"
 
 # The file manager on the home folder: through the session bus where a
 # file manager can answer there, otherwise by xdg-open.
@@ -167,15 +177,25 @@ file_manager_asked() {
     [[ $(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.FileManager1 ShowFolders) == *"string \"file://$APP_HOME"* ||
         $(cat "$xdg_log") == "$APP_HOME"* ]]
 }
+# The desktop's own file manager (on its bus) opens a real window.
+real_file_manager=0
+if ((has_bus)) && dt_session_bus_services | grep -q 'FileManager1$'; then real_file_manager=1; fi
+# KWin ends show-desktop as soon as a window opens: the switch minimises
+# the windows there instead.
+kwin=0
+[[ $(wmctrl -m 2>/dev/null | sed -n 's/^Name: //p') == KWin ]] && kwin=1
 
 # From the alert until its visible time is nearly over (a timer fires
 # late, never early), the popup is up in its corner and not activated,
-# while the window switch shows the desktop and asks for the file manager.
+# while the window switch hides the work and opens the file manager; once
+# out of sight, the work stays so.
 wait_for "$DT_TIMEOUT" "the alert popup on motion" popup_window
 popup=$(popup_window)
 shown_at=$SECONDS
 switched_at=
 asked_at=
+hidden_at=
+fm_at=
 seen_after=0
 while ((SECONDS - shown_at < visible - 1)); do
     is_viewable "$popup" || fail "the popup went away $((SECONDS - shown_at)) s after the alert, with the window switch"
@@ -184,22 +204,35 @@ while ((SECONDS - shown_at < visible - 1)); do
     [[ $(xdotool getactivewindow 2>/dev/null) != "$((popup))" ]] || fail "the desktop activated the popup"
     [[ -n $switched_at ]] || ! desktop_was_shown || switched_at=$SECONDS
     [[ -n $asked_at ]] || ! file_manager_asked || asked_at=$SECONDS
-    if [[ -n $switched_at && -n $asked_at ]]; then
+    if [[ -z $hidden_at ]]; then
+        ! out_of_sight "$work" || hidden_at=$SECONDS
+    elif ! out_of_sight "$work"; then
+        fail "the work window came back in sight $((SECONDS - shown_at)) s after the alert (file manager window: ${fm_at:+up})"
+    fi
+    [[ -n $fm_at ]] || ! file_manager_window >/dev/null || fm_at=$SECONDS
+    if [[ -n $hidden_at && -n $asked_at ]] && { ((!real_file_manager)) || [[ -n $fm_at ]]; }; then
         ((seen_after)) || screenshot "$name-switch"
         seen_after=$((seen_after + 1))
     fi
     sleep 0.2
 done
-[[ -n $switched_at ]] ||
+((kwin)) || [[ -n $switched_at ]] ||
     fail "the window switch should show the desktop (_NET_SHOWING_DESKTOP = 1) within the popup's visible time"
+[[ -n $hidden_at ]] || fail "the window switch should hide the work window within the popup's visible time"
+out_of_sight "$panel" || fail "the window switch should hide the panel too"
 [[ -n $asked_at ]] ||
     fail "the window switch should ask for a file manager on $APP_HOME (org.freedesktop.FileManager1.ShowFolders or xdg-open) within the popup's visible time"
+((!real_file_manager)) || [[ -n $fm_at ]] ||
+    fail "the desktop's file manager should show a window within the popup's visible time"
 ((seen_after > 1)) || fail "the popup was not seen up after the window switch (machine too busy?)"
+((!kwin)) || grep -aqxF "Window switch: show desktop by minimising the windows (WM_CHANGE_STATE)" "$APP_LOG" ||
+    fail "on KWin the window switch should minimise the windows: $(grep -a 'Window switch' "$APP_LOG" | tr '\n' ';')"
 if [[ -s $xdg_log ]]; then
     dt_log "file manager asked by xdg-open $(head -n 1 "$xdg_log")"
 else
     dt_log "file manager asked on the session bus: ShowFolders $(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.FileManager1 ShowFolders |
-        grep -o 'string "file://[^"]*"' | head -n 1)"
+        grep -o 'string "file://[^"]*"' | head -n 1)${fm_at:+, its window up after $((fm_at - shown_at)) s}"
 fi
+dt_log "the work window out of sight $((hidden_at - shown_at)) s after the alert and through the visible time"
 wait_for $((DT_TIMEOUT + visible)) "the popup to close after popupDisplayTime ($visible s)" is_unmapped "$popup"
 dt_log "$name alert checks passed"
