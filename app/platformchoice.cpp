@@ -65,8 +65,8 @@ PlatformChoice choosePlatform(const SessionFacts &facts)
         choice.platform = "xcb";
         choice.reason = QStringLiteral(
             "Wayland session (wlroots): running through XWayland (xcb), so the popup, a window the "
-            "window manager leaves alone, keeps its corner and shape, stays above other windows and "
-            "takes no focus; the compositor draws it opaque");
+            "window manager leaves alone, keeps its corner, shape and opacity, stays above other "
+            "windows and takes no focus");
     } else if (facts.xServerAnswers) {
         choice.platform = "xcb";
         choice.reason = QStringLiteral(

@@ -6,7 +6,7 @@
 // on top and may give it the keyboard focus. Through XWayland (the xcb
 // platform) the popup keeps its place, shape, stay-on-top and no-focus
 // (under wlroots compositors as a window their X11 window manager leaves
-// alone, drawn opaque), so that is taken whenever an X server answers,
+// alone), so that is taken whenever an X server answers,
 // unless the user named a platform in QT_QPA_PLATFORM.
 
 #include <QByteArray>

@@ -75,8 +75,7 @@ private slots:
     }
 
     // Under wlroots compositors (sway) the popup is a window their window
-    // manager leaves alone, drawn opaque: the start-up line says what holds
-    // there and no more.
+    // manager leaves alone: the start-up line says so, and no more.
     void wlrootsSession_data()
     {
         QTest::addColumn<QByteArray>("desktop");
@@ -105,9 +104,9 @@ private slots:
         const PlatformChoice choice = choosePlatform(facts);
         QCOMPARE(choice.platform, QByteArray("xcb"));
         const QString claim = QStringLiteral("keeps its corner, shape, stay-on-top and no-focus");
-        const QString opaque = QStringLiteral("the compositor draws it opaque");
+        const QString alone = QStringLiteral("a window the window manager leaves alone");
         QVERIFY2(choice.reason.contains(claim) != wlroots, qPrintable(choice.reason));
-        QVERIFY2(choice.reason.contains(opaque) == wlroots, qPrintable(choice.reason));
+        QVERIFY2(choice.reason.contains(alone) == wlroots, qPrintable(choice.reason));
     }
 
     // The choice reaches Qt through the environment, and is said once; the

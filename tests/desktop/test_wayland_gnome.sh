@@ -22,6 +22,7 @@ script=$DT_TMP/native-steps.txt
 sim_script "$script" "7 quiet" "1 2000" "3 quiet" "1 2000" "1 quiet"
 chmod 644 "$script"
 app_settings alertHoldWindow=1 popupDisplayTime=1 windowSwitchEnabled=true
+asked=$(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.FileManager1 ShowFolders | grep -ac '^method call' || true)
 wl_app_start DISPLAY= KESTRIN_SIM_SCRIPT="$script"
 wait_for "$DT_TIMEOUT" "the app to say it runs as a native Wayland client" grep -aqxF "$WL_NATIVE_SAID" "$APP_LOG"
 wait_for "$DT_TIMEOUT" "the app's StatusNotifierItem at the watcher" wl_app_tray_registered
@@ -31,10 +32,12 @@ wait_for "$DT_TIMEOUT" "the panel window under the desktop" wl_panel_shown
 left_out="Window switch: show desktop left out: this desktop offers a program no way to do it and typed keys reach no window"
 wait_for 40 "the app to say the show-desktop half is left out" grep -aqxF "$left_out" "$APP_LOG"
 wait_for "$DT_TIMEOUT" "the app to say how it opened the file manager" grep -aq "^Window switch: file manager by " "$APP_LOG"
-# The second alert (the file manager asked for again; the test desktop has
-# none, so the call fails each time) says nothing new.
-asked_twice() { (($(wl_run_log | grep -ac '^File manager call failed') >= 2)); }
-wait_for 40 "the second alert's window switch" asked_twice
+# The second alert (Nautilus asked for the home folder again) says
+# nothing new.
+asked_twice() {
+    (($(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.FileManager1 ShowFolders | grep -ac '^method call' || true) >= asked + 2))
+}
+wait_for 40 "the second alert's window switch (ShowFolders twice)" asked_twice
 wl_native_said_once
 wl_app_quit
 (($(wl_log_count "$left_out") == 1)) || fail "the left-out half should be said once, is said $(wl_log_count "$left_out") times"

@@ -16,7 +16,7 @@ wl_check_scale
 # says so and names its limits, once each. What KWin offers over D-Bus
 # still works: started hidden behind a full-screen Wayland client, motion
 # sends the critical message and hands the hook that client's process,
-# and the window switch shows the desktop through KWin; the tray menu's
+# and the window switch minimises the windows through KWin; the tray menu's
 # "&Settings" shows the panel, a Wayland window.
 wl_fullscreen_wayland_client
 wait_for "$DT_TIMEOUT" "the GTK client to be full screen" wl_is_fullscreen_title "$WL_FULLSCREEN_CLIENT"
@@ -48,8 +48,8 @@ name=$(basename "$(readlink "/proc/$WL_FULLSCREEN_PID/exe")")
 wait_for "$DT_TIMEOUT" "the hook library to receive HookIntoProcess $name (log: $(tr '\n' ';' <"$hooklog"))" \
     grep -aqxF "HookIntoProcess $name" "$hooklog"
 wait_for "$DT_TIMEOUT" "the hook to be released after the visible time" grep -aq '^UnhookFromProcess ' "$hooklog"
-wait_for "$DT_TIMEOUT" "the window switch to show the desktop through KWin" grep -aqxF "Window switch: show desktop by org.kde.KWin.showDesktop" "$APP_LOG"
-wait_for "$DT_TIMEOUT" "KWin to show the desktop" wl_plasma_title_hidden "$WL_FULLSCREEN_CLIENT"
+wait_for "$DT_TIMEOUT" "the window switch to minimise the windows through KWin" grep -aqxF "$WL_SWITCH_MEANS_PLASMA" "$APP_LOG"
+wait_for "$DT_TIMEOUT" "KWin to minimise the full-screen GTK client" wl_plasma_title_hidden "$WL_FULLSCREEN_CLIENT"
 kill -TERM "$WL_FULLSCREEN_PID"
 tray_menu_choose Settings
 wait_for "$DT_TIMEOUT" "\"&Settings\" to show the panel" wl_panel_shown

@@ -18,7 +18,7 @@ command -v xev >/dev/null || fail "xev is missing; 'scripts/deps.sh test' instal
 bus_start
 bus_standin --file-manager
 noxdg=$DT_TMP/noxdg
-path_without_xdg_open "$noxdg"
+path_without_openers "$noxdg"
 
 # Motion every 6 s; the popup stays 4 s.
 script=$DT_TMP/steps.txt

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window switch's last resort: where the window manager does not offer
-# _NET_SHOWING_DESKTOP and neither the session bus nor xdg-open can open a
-# file manager, the app types Super+D, then Super+E, into the desktop.
+# _NET_SHOWING_DESKTOP and neither the session bus nor xdg-open nor gio can
+# open a file manager, the app types Super+D, then Super+E, into the desktop.
 # Openbox binds no keys here, so a focused xev window receives the eight key
 # events, in the order the app sends them.
 # shellcheck source=lib/desktop-env.sh
@@ -14,7 +14,7 @@ desktop_start --free-keyboard
 drop_supported _NET_SHOWING_DESKTOP
 [[ $(xprop -root _NET_SUPPORTED) != *_NET_SHOWING_DESKTOP* ]] || fail "could not take _NET_SHOWING_DESKTOP out of _NET_SUPPORTED"
 noxdg=$DT_TMP/noxdg
-path_without_xdg_open "$noxdg"
+path_without_openers "$noxdg"
 command -v xev >/dev/null || fail "xev is missing; 'scripts/deps.sh test' installs it"
 
 # Motion every 5 s, so an alert comes once xev has the focus, however long

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Wayland desktops for the desktop tests: GNOME Shell headless (with its
-# notification server and the AppIndicator extension) and KDE Plasma on
-# kwin_wayland (plasmashell, kded5). Built on desktop-env.sh, whose process
+# notification server and the AppIndicator extension), KDE Plasma on
+# kwin_wayland (plasmashell, kded5) and sway (swaybar, mako). Built on desktop-env.sh, whose process
 # bookkeeping, clean-up, waiting and settings helpers it uses.
 #
 # These compositors refuse to run as root, so everything of the session
@@ -11,7 +11,7 @@
 #
 # Usage in a test script:
 #   source "$(dirname "$0")/lib/wayland-env.sh" "$@"
-#   wayland_start gnome|plasma
+#   wayland_start gnome|plasma|sway
 #   wl_app_start [VAR=value...]
 #   wl_popup_geometry        # "X Y W H" of the shown popup, read through the shell / KWin
 
@@ -19,6 +19,16 @@
 source "$(dirname "${BASH_SOURCE[0]}")/desktop-env.sh" "$@"
 
 WL_USER_NAME=kestrin-wl
+# The D-Bus services of a GNOME session: the shell's notification server,
+# Nautilus (the file manager), dconf and GVfs. Plasma's are the X11
+# desktop's (DT_SERVICES_PLASMA).
+WL_SERVICES_GNOME=(org.gnome.Shell.Notifications org.freedesktop.FileManager1 org.gnome.Nautilus
+    ca.desrt.dconf org.gtk.vfs.Daemon org.gtk.vfs.Metadata)
+# sway's session: mako (notifications) and, as sway has no file manager of
+# its own, Thunar's, with what it needs.
+WL_SERVICES_SWAY=(fr.emersion.mako org.xfce.Thunar.FileManager1 org.xfce.FileManager org.xfce.Thunar
+    org.xfce.Xfconf ca.desrt.dconf org.gtk.vfs.Daemon org.gtk.vfs.Metadata)
+WL_SERVICES=()
 WL_DESKTOP=
 WL_DIR=$DT_TMP/wl
 # The session's processes read what they need below DT_TMP by path.
@@ -136,8 +146,10 @@ wl_common_prepare() {
     fi
     dt_system_bus_start
     # Services the session bus starts on demand inherit its environment:
-    # the session's folders and variables are in place by now.
-    dt_session_bus_start
+    # the session's folders and variables are in place by now. The bus
+    # offers the desktop's own services only (WL_SERVICES), as a real
+    # session of it does, whatever else is installed.
+    dt_session_bus_start "${WL_SERVICES[@]}"
     # The sound server with the null sink the chime is heard in.
     dt_start_pulse
 }
@@ -151,6 +163,7 @@ wl_start_gnome() {
         exit 77
     }
     export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome
+    WL_SERVICES=("${WL_SERVICES_GNOME[@]}")
     wl_common_prepare gnome-shell gsettings Xwayland
     # A test desktop only: an extension that opens the shell's Eval and
     # Screenshot interfaces to ordinary clients, so a test can look inside.
@@ -179,6 +192,7 @@ EOF
     # The app keeps a runtime folder of its own: the display by its path.
     export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-kestrin DISPLAY=$display XAUTHORITY
     XAUTHORITY=$(wl_xauth_file)
+    wl_activation_environment
     wait_for "$DT_TIMEOUT" "the shell's Eval interface (the test extension)" wl_gnome_eval_works
     dt_wait_sni_host
     dt_wait_notification_server gjs
@@ -187,6 +201,15 @@ EOF
     # hide, so it is closed until it stays closed.
     wait_for "$DT_TIMEOUT" "the overview to close" wl_gnome_close_overview
     dt_log "GNOME Shell on wayland-kestrin, XWayland on $display"
+}
+
+# What the session bus starts on demand (the file manager) finds the
+# displays, as a session manager tells its bus once the compositor is up.
+wl_activation_environment() {
+    local vars="{'WAYLAND_DISPLAY': $(wl_gvariant_string "$WAYLAND_DISPLAY"), 'DISPLAY': $(wl_gvariant_string "${DISPLAY:-}")"
+    [[ -z "${XAUTHORITY:-}" ]] || vars+=", 'XAUTHORITY': $(wl_gvariant_string "$XAUTHORITY")"
+    dt_bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.UpdateActivationEnvironment \
+        "$vars}" >/dev/null || fail "the session bus did not take the displays for what it starts"
 }
 
 wl_xauth_file() {
@@ -249,7 +272,7 @@ wl_gnome_screenshot() {
 
 # ---------------------------------------------------------------- both
 
-# wayland_start gnome|plasma
+# wayland_start gnome|plasma|sway
 wayland_start() {
     WL_DESKTOP=$1
     # The tray helpers of desktop-env.sh take the StatusNotifierItem way.
@@ -257,6 +280,7 @@ wayland_start() {
     case $1 in
         gnome) wl_start_gnome ;;
         plasma) wl_start_plasma ;;
+        sway) wl_start_sway ;;
         *) echo "wayland_start: unknown desktop $1" >&2; exit 2 ;;
     esac
 }
@@ -341,10 +365,9 @@ wl_popup_shown() { wl_popup_state >/dev/null; }
 wl_popup_focused() { [[ $(wl_popup_state) == *" true" ]]; }
 wl_panel_shown() { [[ $(wl_windows) == *Talvo* ]]; }
 wl_title_hidden() { "wl_${WL_DESKTOP}_title_hidden" "$1"; }
-# KWin hides the windows for show-desktop without minimising them; its
-# own state says whether it does.
+# The window switch minimises the windows on KWin.
 wl_plasma_title_hidden() {
-    [[ $(dt_bus_property org.kde.KWin /KWin org.kde.KWin showingDesktop 2>/dev/null) == "(<true>,)" ]]
+    [[ $(wl_kwin "return workspace.clientList().some(c => c.caption == '$1' && c.minimized);") == true ]]
 }
 wl_gnome_title_hidden() {
     [[ $(wl_eval "String(global.get_window_actors().map(a => a.meta_window).some(w => w.get_title() == '$1' && !w.showing_on_its_workspace()))") == true ]]
@@ -723,19 +746,31 @@ wl_gnome_clear_banners() { wl_eval 'const n = Main.messageTray._notification; if
 
 wl_showing_desktop() { [[ $(wl_as xprop -root _NET_SHOWING_DESKTOP 2>/dev/null) == *"= 1" ]]; }
 
-# The window switch: the desktop shown (the EWMH request through XWayland,
-# which both desktops honour for every window), the file manager asked
-# for, the popup still in front.
+# The window switch: the work in front out of sight (GNOME: the desktop
+# shown by the EWMH request through XWayland, which mutter honours for
+# every window; Plasma: every window minimised through KWin, which ends
+# show-desktop as soon as a window opens), the desktop's own file manager
+# (Nautilus, Dolphin) opening a window, the popup still in front; the work
+# stays out of sight for the popup's visible time, with the file manager's
+# window up.
+WL_SWITCH_MEANS_GNOME="Window switch: show desktop by _NET_SHOWING_DESKTOP"
+WL_SWITCH_MEANS_PLASMA="Window switch: show desktop by minimising the windows through KWin"
 wl_check_window_switch() {
     wait_for "$DT_TIMEOUT" "the GTK client to go" not wl_activate_title "$WL_FULLSCREEN_CLIENT"
-    app_settings alertHoldWindow=1 popupDisplayTime=5 windowSwitchEnabled=true
+    local visible=5
+    app_settings alertHoldWindow=1 popupDisplayTime=$visible windowSwitchEnabled=true
     # Someone's work, to be hidden.
     dt_spawn "$WL_DIR/xev/work.log" xev
     wait_for "$DT_TIMEOUT" "the xev window under the desktop" wl_activate_title "Event Tester"
     wl_app_start KESTRIN_SIM_SCRIPT="$1"
     wait_for "$DT_TIMEOUT" "the panel window under the desktop" wl_panel_shown
+    wait_for "$DT_TIMEOUT" "the xev window in front again" wl_focus_on "Event Tester"
     wait_for 40 "the app to say how it showed the desktop" grep -aq "^Window switch: show desktop by " "$APP_LOG"
-    wait_for "$DT_TIMEOUT" "the window switch to show the desktop (_NET_SHOWING_DESKTOP 1)" wl_showing_desktop
+    local means_var=WL_SWITCH_MEANS_${WL_DESKTOP^^}
+    grep -aqxF "${!means_var}" "$APP_LOG" ||
+        fail "the app should say \"${!means_var}\": $(grep -a 'Window switch' "$APP_LOG" | tr '\n' ';')"
+    [[ $WL_DESKTOP != gnome ]] ||
+        wait_for "$DT_TIMEOUT" "the window switch to show the desktop (_NET_SHOWING_DESKTOP 1)" wl_showing_desktop
     wait_for "$DT_TIMEOUT" "the window switch to hide the xev window" wl_title_hidden "Event Tester"
     # The popup stays through it, in its corner and without the focus (on
     # GNOME as a dock, the only kind of window mutter leaves in place).
@@ -747,17 +782,33 @@ wl_check_window_switch() {
     ((x + w == ax + aw && y + h == ay + ah)) ||
         fail "after the window switch the popup should sit at the bottom right of the work area $ax $ay $aw $ah; it is at $geo"
     wl_popup_focused && fail "the popup took the focus after the window switch"
-    grep -aqxF "Window switch: show desktop by _NET_SHOWING_DESKTOP" "$APP_LOG" ||
-        fail "the app should say that it showed the desktop by _NET_SHOWING_DESKTOP: $(grep -a 'Window switch' "$APP_LOG" | tr '\n' ';')"
     wait_for "$DT_TIMEOUT" "the app to say how it opened the file manager" grep -aq "^Window switch: file manager by " "$APP_LOG"
+    # The file manager's window comes up; the work stays hidden with it,
+    # to the popup's end.
+    wait_for "$DT_TIMEOUT" "the desktop's file manager to show a window" wl_file_manager_shown
     local shot=wayland-$WL_DESKTOP-window-switch
     wl_screenshot "$shot"
     wl_popup_shown || fail "the popup closed before its screenshot after the window switch"
+    while wl_popup_shown; do
+        wl_title_hidden "Event Tester" || fail "the xev window came back in sight while the popup showed, with the file manager's window up"
+        sleep 0.3
+    done
+    wl_title_hidden "Event Tester" || fail "the xev window came back in sight as the popup went"
     if [[ $WL_DESKTOP == gnome ]]; then
         wl_dock_looks_right "$shot" "$x" "$y" "$w" "$h"
     fi
     dt_log "window switch: $(grep -a '^Window switch' "$APP_LOG" | tr '\n' ';')"
     wl_app_quit
+}
+
+# A window of the desktop's file manager is up (not minimised).
+wl_file_manager_shown() { [[ $("wl_${WL_DESKTOP}_file_manager_shown") == true ]]; }
+# (mutter grows a new window in: drawn once at its full size and opacity)
+wl_gnome_file_manager_shown() {
+    wl_eval "String(global.get_window_actors().some(a => /nautilus/i.test(a.meta_window.get_wm_class() || '') && a.meta_window.showing_on_its_workspace() && a.visible && a.opacity == 255 && a.scale_x == 1 && a.scale_y == 1))"
+}
+wl_plasma_file_manager_shown() {
+    wl_kwin "return workspace.clientList().some(c => /dolphin/i.test(c.resourceClass) && !c.minimized);"
 }
 
 # wl_dock_looks_right NAME X Y W H: the popup a dock window (GNOME, through
@@ -781,6 +832,7 @@ wl_dock_looks_right() {
 
 wl_start_plasma() {
     export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+    WL_SERVICES=("${DT_SERVICES_PLASMA[@]}")
     wl_common_prepare kwin_wayland plasmashell kded5 Xwayland
     local kam=/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
     [[ -x $kam ]] || fail "kactivitymanagerd is missing ($kam)"
@@ -805,6 +857,7 @@ wl_start_plasma() {
     [[ -n "$display" ]] || fail "kwin_wayland's clients get no DISPLAY"
     export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-kestrin DISPLAY=$display
     [[ -z "$xauth" ]] || export XAUTHORITY=$xauth
+    wl_activation_environment
     QT_QPA_PLATFORM=wayland dt_spawn "$WL_DIR/kactivitymanagerd.log" "$kam"
     QT_QPA_PLATFORM=wayland dt_spawn "$WL_DIR/kded5.log" kded5
     QT_QPA_PLATFORM=wayland dt_spawn "$WL_DIR/plasmashell.log" plasmashell --no-respawn
@@ -910,5 +963,99 @@ with open(sys.argv[1], "wb") as out:
     out.write(b"P6\n%d %d\n255\n" % (w, h) + rgb)
 PY
     convert "$raw" "$ARTIFACTS/$1.png" || fail "could not convert the screenshot $1"
+    dt_log "screenshot $ARTIFACTS/$1.png"
+}
+
+# ---------------------------------------------------------------- sway
+
+# sway 1.7, headless, drawing in software: XWayland, swaybar with its tray,
+# mako. Windows are read with swaymsg (sway's IPC), the screen with grim.
+wl_start_sway() {
+    export XDG_CURRENT_DESKTOP=sway XDG_SESSION_DESKTOP=sway
+    WL_SERVICES=("${WL_SERVICES_SWAY[@]}")
+    wl_common_prepare sway swaymsg swaybar mako grim wtype Xwayland
+    local config=$WL_DIR/sway.config envfile=$WL_DIR/shots/sway.env
+    cat >"$config" <<EOF
+xwayland enable
+output HEADLESS-1 resolution ${SCREEN_W}x${SCREEN_H}
+bar {
+    position bottom
+    status_command while :; do date +%H:%M; sleep 60; done
+    tray_output *
+}
+exec env > $envfile.part && mv $envfile.part $envfile
+exec mako
+EOF
+    chmod 644 "$config"
+    WL_COMPOSITOR_LOG=$WL_DIR/sway.log
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
+        dt_spawn "$WL_COMPOSITOR_LOG" sway -c "$config"
+    WL_COMPOSITOR_PID=$DT_LAST_PID
+    wait_for "$DT_TIMEOUT" "sway to start its first client" test -s "$envfile"
+    local display socket
+    display=$(sed -n 's/^DISPLAY=//p' "$envfile")
+    socket=$(sed -n 's/^SWAYSOCK=//p' "$envfile")
+    [[ -n $display && -n $socket ]] || fail "sway's clients get no DISPLAY or SWAYSOCK: $(tr '\n' ' ' <"$envfile")"
+    export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/$(sed -n 's/^WAYLAND_DISPLAY=//p' "$envfile") DISPLAY=$display SWAYSOCK=$socket
+    wl_activation_environment
+    wait_for "$DT_TIMEOUT" "XWayland to answer on $display" wl_as xprop -root _NET_SUPPORTING_WM_CHECK
+    dt_wait_sni_host
+    dt_wait_notification_server mako
+    dt_log "sway on $WAYLAND_DISPLAY, XWayland on $display"
+}
+
+# swaymsg as the session's user.
+wl_swaymsg() { wl_as swaymsg "$@"; }
+
+# The sway tree's windows, one a line: "NAME|X Y W H|FOCUSED|VISIBLE|PID"
+# (VISIBLE: on a workspace shown on the output). Windows sway does not
+# manage (the popup) are not in it.
+wl_sway_tree_windows() {
+    wl_swaymsg -t get_tree -r | python3 -c '
+import json, sys
+def walk(node, visible):
+    if node.get("type") == "workspace":
+        visible = node.get("name") in shown
+    if node.get("pid") and node.get("type") in ("con", "floating_con"):
+        r = node["rect"]
+        print("%s|%d %d %d %d|%s|%s|%d" % (node.get("name") or "", r["x"], r["y"], r["width"], r["height"],
+              str(node.get("focused")).lower(), str(visible and node.get("visible", True)).lower(), node["pid"]))
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child, visible)
+shown = set(sys.argv[1:])
+walk(json.load(sys.stdin), False)
+' $(wl_swaymsg -t get_workspaces -r | python3 -c 'import json, sys; print(" ".join(w["name"] for w in json.load(sys.stdin) if w["visible"]))')
+}
+# The app's managed windows as wl_windows gives them (sway keeps none
+# above: the popup, unmanaged, is not among them).
+wl_sway_windows() {
+    wl_sway_tree_windows | awk -F'|' -v pid="$APP_PID" '$5 == pid { split($1, t, " "); print t[1], $2, "false", $3, $4 }'
+}
+wl_sway_focus_title() { wl_sway_tree_windows | awk -F'|' '$3 == "true" { print $1; exit }'; }
+wl_sway_focus_pid() { wl_sway_tree_windows | awk -F'|' '$3 == "true" { print $5; exit }'; }
+wl_sway_workspace() { wl_swaymsg -t get_workspaces -r | python3 -c 'import json, sys; print([w["name"] for w in json.load(sys.stdin) if w["focused"]][0])'; }
+# wl_sway_title_hidden TITLE: a window of that title is on no shown workspace.
+wl_sway_title_hidden() { wl_sway_tree_windows | awk -F'|' -v t="$1" '$1 == t && $4 == "false" { found = 1 } END { exit !found }'; }
+wl_sway_title_shown() { wl_sway_tree_windows | awk -F'|' -v t="$1" '$1 == t && $4 == "true" { found = 1 } END { exit !found }'; }
+wl_sway_activate_title() { wl_sway_title_shown "$1" && wl_swaymsg "[title=\"^$1\$\"] focus" >/dev/null 2>&1; }
+wl_sway_focus_on() { [[ $(wl_sway_focus_title) == "$1" ]] || { wl_sway_activate_title "$1" && [[ $(wl_sway_focus_title) == "$1" ]]; }; }
+# A window of a file manager (Thunar) on a shown workspace.
+wl_sway_file_manager_shown() {
+    wl_swaymsg -t get_tree -r | python3 -c '
+import json, re, sys
+def walk(node):
+    app = (node.get("app_id") or "") + " " + ((node.get("window_properties") or {}).get("class") or "")
+    if node.get("pid") and re.search("thunar", app, re.I) and node.get("visible"):
+        return True
+    return any(walk(c) for c in node.get("nodes", []) + node.get("floating_nodes", []))
+sys.exit(0 if walk(json.load(sys.stdin)) else 1)'
+}
+
+# wl_sway_screenshot NAME: the whole screen into ARTIFACTS/NAME.png.
+wl_sway_screenshot() {
+    local shot=$WL_DIR/shots/$1.png
+    rm -f "$shot"
+    wl_as grim "$shot" || fail "grim took no screenshot for $1"
+    cp "$shot" "$ARTIFACTS/$1.png"
     dt_log "screenshot $ARTIFACTS/$1.png"
 }

@@ -7,8 +7,9 @@
 #                                   if the window manager did not offer it
 #   fake_xdg_open DIR LOG           puts an xdg-open into DIR that appends its
 #                                   arguments to LOG (put DIR first in the app's PATH)
-#   path_without_xdg_open DIR       fills DIR with links to every program on PATH
-#                                   but xdg-open, for a PATH=DIR that has none
+#   path_without_openers DIR        fills DIR with links to every program on PATH
+#                                   but xdg-open and gio (the app's ways to open
+#                                   a file manager), for a PATH=DIR that has none
 #   motion_every SECONDS FILE       a simulated sensor script with a step of
 #                                   motion every SECONDS seconds
 #   file_manager_window             the id of a shown window of a real file
@@ -65,13 +66,13 @@ fake_xdg_open() {
     chmod +x "$1/xdg-open"
 }
 
-path_without_xdg_open() {
+path_without_openers() {
     mkdir -p "$1"
     local dir f
     local IFS=:
     for dir in $PATH; do
         for f in "$dir"/*; do
-            [[ -x "$f" && ! -d "$f" && ${f##*/} != xdg-open && ! -e "$1/${f##*/}" ]] && ln -s "$f" "$1/${f##*/}"
+            [[ -x "$f" && ! -d "$f" && ${f##*/} != xdg-open && ${f##*/} != gio && ! -e "$1/${f##*/}" ]] && ln -s "$f" "$1/${f##*/}"
         done
     done
     return 0
