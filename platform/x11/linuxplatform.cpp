@@ -82,6 +82,9 @@ public:
 
     bool primaryFreeArea(int &x, int &y, int &width, int &height) override
     {
+        // sway tells X clients nothing of its bar: its IPC does.
+        if (inSwaySession() && swayFreeArea(x, y, width, height))
+            return true;
         return onX11() && x11PrimaryFreeArea(x, y, width, height);
     }
 

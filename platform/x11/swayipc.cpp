@@ -68,24 +68,57 @@ bool inSwaySession()
     return !qgetenv("SWAYSOCK").isEmpty();
 }
 
-bool swayShowDesktop()
+namespace {
+
+// One request on a connection of its own; a null document where sway does
+// not answer.
+QJsonDocument swayAsk(quint32 type, const QByteArray &payload)
 {
     if (!inSwaySession())
-        return false;
+        return {};
     QLocalSocket socket;
     socket.connectToServer(QString::fromLocal8Bit(qgetenv("SWAYSOCK")));
     if (!socket.waitForConnected(timeoutMs)) {
         qCWarning(lcAlerts).noquote() << "sway's IPC did not answer:" << socket.errorString();
-        return false;
+        return {};
     }
-    const int number = swayEmptyWorkspace(QJsonDocument::fromJson(ask(socket, getWorkspaces, {})));
+    return QJsonDocument::fromJson(ask(socket, type, payload));
+}
+
+} // namespace
+
+bool swayShowDesktop()
+{
+    const int number = swayEmptyWorkspace(swayAsk(getWorkspaces, {}));
     if (number <= 0)
         return false;
-    const QJsonDocument done =
-        QJsonDocument::fromJson(ask(socket, runCommand, "workspace number " + QByteArray::number(number)));
+    const QJsonDocument done = swayAsk(runCommand, "workspace number " + QByteArray::number(number));
     const bool switched = done.isArray() && done.array().at(0).toObject().value(QStringLiteral("success")).toBool();
     if (!switched)
         qCWarning(lcAlerts).noquote() << "sway did not switch to an empty workspace:"
                                       << done.toJson(QJsonDocument::Compact);
     return switched;
+}
+
+bool swayFocusedWorkspaceArea(const QJsonDocument &workspaces, int &x, int &y, int &width, int &height)
+{
+    for (const QJsonValue &value : workspaces.array()) {
+        const QJsonObject workspace = value.toObject();
+        if (!workspace.value(QStringLiteral("focused")).toBool())
+            continue;
+        const QJsonObject rect = workspace.value(QStringLiteral("rect")).toObject();
+        width = rect.value(QStringLiteral("width")).toInt();
+        height = rect.value(QStringLiteral("height")).toInt();
+        if (width <= 0 || height <= 0)
+            return false;
+        x = rect.value(QStringLiteral("x")).toInt();
+        y = rect.value(QStringLiteral("y")).toInt();
+        return true;
+    }
+    return false;
+}
+
+bool swayFreeArea(int &x, int &y, int &width, int &height)
+{
+    return swayFocusedWorkspaceArea(swayAsk(getWorkspaces, {}), x, y, width, height);
 }

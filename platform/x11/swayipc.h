@@ -17,6 +17,12 @@ bool inSwaySession();
 // when sway refuses.
 bool swayShowDesktop();
 
+// The free area of the focused workspace's output (less swaybar), which
+// sway gives X clients no other way (XWayland has no _NET_WORKAREA). False
+// without sway.
+bool swayFreeArea(int &x, int &y, int &width, int &height);
+bool swayFocusedWorkspaceArea(const QJsonDocument &workspaces, int &x, int &y, int &width, int &height);
+
 // The number of the workspace to switch to, from sway's GET_WORKSPACES
 // answer: the lowest number from 1 on that no workspace has. 0 where the
 // answer is not a list.

@@ -2,7 +2,8 @@
 # sway (wlroots) with swaybar's tray and mako: the app goes through
 # XWayland and says what holds there, once; its tray item is registered and
 # the item's context request (swaybar's right click) opens the tray menu;
-# motion raises the popup in the screen's corner, above the windows and
+# motion raises the popup in the corner of the free area (less swaybar,
+# from sway's IPC), above the windows and
 # without taking the focus or the keys typed into the client in front;
 # over a full-screen Wayland client the popup is on screen; the window
 # switch goes to an empty workspace (sway's shown desktop) where the file
@@ -34,14 +35,17 @@ wait_for "$DT_TIMEOUT" "the app's StatusNotifierItem at the watcher (items: $(dt
 wait_for "$DT_TIMEOUT" "the panel under sway" wl_sway_title_shown "Talvo Kestrin Control Panel"
 wait_for "$DT_TIMEOUT" "xev to have the focus" wl_sway_focus_on "$tester"
 
-# The popup: bottom right of the screen, picture 0 at a fifth of its height.
+# The popup: bottom right of the free area (the output less swaybar, as
+# sway's IPC gives it), picture 0 at a fifth of its height.
+read -r ax ay aw ah < <(wl_sway_workarea)
+((aw == SCREEN_W && ah < SCREEN_H)) || fail "the focused workspace should be the screen less swaybar, is $ax $ay $aw $ah"
 wait_for 30 "the popup of an earlier alert to close" not popup_window
 wl_sway_screenshot wayland-sway-before
 wait_for 30 "motion to raise the popup" popup_window
 popup=$(popup_window)
 read -r x y w h < <(geometry "$popup")
-((h == SCREEN_H / 5 && x + w == SCREEN_W && y + h == SCREEN_H)) ||
-    fail "the popup should sit at the bottom right of the screen with height $((SCREEN_H / 5)); it is at $x $y $w $h"
+((h == ah / 5 && x + w == ax + aw && y + h == ay + ah)) ||
+    fail "the popup should sit at the bottom right of the free area $ax $ay $aw $ah with height $((ah / 5)); it is at $x $y $w $h"
 ((w >= h * 684 / 528 - 2 && w <= h * 684 / 528 + 2)) || fail "the popup's width $w does not follow the picture's shape (height $h)"
 [[ $(wl_sway_focus_title) == "$tester" ]] || fail "the popup took the focus from xev (focus: $(wl_sway_focus_title))"
 wl_as wtype kestrin
@@ -60,7 +64,7 @@ for i in k e s t r i n; do
     grep -aq "keysym 0x$(printf '%x' "'$i"), $i" "$xevlog" || fail "xev lost the typed '$i' while the popup showed"
 done
 [[ $(wl_sway_focus_title) == "$tester" ]] || fail "xev lost the focus while the popup showed (focus: $(wl_sway_focus_title))"
-dt_log "popup at $x $y $w $h, xev kept the focus and the keys"
+dt_log "popup at $x $y $w $h in the free area $ax $ay $aw $ah, xev kept the focus and the keys"
 
 # The tray menu: swaybar asks the item for ContextMenu on a right click.
 wait_for 30 "the popup to close" not popup_window

@@ -21,6 +21,8 @@ private slots:
     void swayEmptyWorkspace_data();
     void swayEmptyWorkspace();
     void swayMessageLayout();
+    void swayFocusedWorkspaceArea_data();
+    void swayFocusedWorkspaceArea();
 
 private:
     QTemporaryDir bin;
@@ -165,6 +167,32 @@ void FileManagerTest::swayMessageLayout()
     QCOMPARE(length, quint32(2));
     QCOMPARE(type, quint32(1));
     QCOMPARE(message.mid(14), QByteArray("ab"));
+}
+
+void FileManagerTest::swayFocusedWorkspaceArea_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QList<int>>("area"); // empty: none
+    QTest::newRow("the focused one's")
+        << QByteArray(R"([{"focused":false,"rect":{"x":1920,"y":0,"width":1280,"height":1000}},)"
+                      R"({"focused":true,"rect":{"x":0,"y":0,"width":1920,"height":1056}}])")
+        << QList<int>{0, 0, 1920, 1056};
+    QTest::newRow("none focused") << QByteArray(R"([{"focused":false,"rect":{"x":0,"y":0,"width":1,"height":1}}])")
+                                  << QList<int>{};
+    QTest::newRow("empty rectangle") << QByteArray(R"([{"focused":true,"rect":{"x":0,"y":0,"width":0,"height":0}}])")
+                                     << QList<int>{};
+    QTest::newRow("no answer") << QByteArray() << QList<int>{};
+}
+
+void FileManagerTest::swayFocusedWorkspaceArea()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QList<int>, area);
+    int x = -1, y = -1, width = -1, height = -1;
+    const bool found = ::swayFocusedWorkspaceArea(QJsonDocument::fromJson(answer), x, y, width, height);
+    QCOMPARE(found, !area.isEmpty());
+    if (found)
+        QCOMPARE((QList<int>{x, y, width, height}), area);
 }
 
 QTEST_GUILESS_MAIN(FileManagerTest)

@@ -1033,6 +1033,11 @@ wl_sway_windows() {
 }
 wl_sway_focus_title() { wl_sway_tree_windows | awk -F'|' '$3 == "true" { print $1; exit }'; }
 wl_sway_focus_pid() { wl_sway_tree_windows | awk -F'|' '$3 == "true" { print $5; exit }'; }
+# The focused workspace's rectangle, "X Y W H": the output less swaybar.
+wl_sway_workarea() {
+    wl_swaymsg -t get_workspaces -r |
+        python3 -c 'import json, sys; r = [w["rect"] for w in json.load(sys.stdin) if w["focused"]][0]; print(r["x"], r["y"], r["width"], r["height"])'
+}
 wl_sway_workspace() { wl_swaymsg -t get_workspaces -r | python3 -c 'import json, sys; print([w["name"] for w in json.load(sys.stdin) if w["focused"]][0])'; }
 # wl_sway_title_hidden TITLE: a window of that title is on no shown workspace.
 wl_sway_title_hidden() { wl_sway_tree_windows | awk -F'|' -v t="$1" '$1 == t && $4 == "false" { found = 1 } END { exit !found }'; }
