@@ -37,8 +37,17 @@ Means after(Means means)
     return means == Means::None ? Means::None : Means(int(means) + 1);
 }
 
+// Caja (MATE 1.26) answers ShowFolders and opens no window; xdg-open has it
+// open one.
+bool busOpensNoWindow()
+{
+    return qgetenv("XDG_CURRENT_DESKTOP").toUpper().split(':').contains("MATE");
+}
+
 bool fileManagerOnBus()
 {
+    if (busOpensNoWindow())
+        return false;
     const QDBusConnectionInterface *daemon = sessionBusDaemon();
     return daemon
         && (daemon->isServiceRegistered(service).value()

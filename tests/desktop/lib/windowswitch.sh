@@ -5,8 +5,10 @@
 #   leave_showing_desktop           asks the window manager to end it, and waits
 #   drop_supported ATOM             takes ATOM out of the root's _NET_SUPPORTED, as
 #                                   if the window manager did not offer it
-#   fake_xdg_open DIR LOG           puts an xdg-open into DIR that appends its
-#                                   arguments to LOG (put DIR first in the app's PATH)
+#   fake_xdg_open DIR LOG [--through]
+#                                   puts an xdg-open into DIR that appends its
+#                                   arguments to LOG (put DIR first in the app's
+#                                   PATH); --through: then runs the system's
 #   path_without_openers DIR        fills DIR with links to every program on PATH
 #                                   but xdg-open and gio (the app's ways to open
 #                                   a file manager), for a PATH=DIR that has none
@@ -63,6 +65,7 @@ fake_xdg_open() {
     mkdir -p "$1"
     : >>"$2"
     printf '#!/bin/sh\necho "$@" >>"%s"\n' "$2" >"$1/xdg-open"
+    [[ ${3:-} != --through ]] || echo 'exec /usr/bin/xdg-open "$@"' >>"$1/xdg-open"
     chmod +x "$1/xdg-open"
 }
 

@@ -53,9 +53,15 @@ white=$DT_TMP/white.png
 convert -size ${SCREEN_W}x${SCREEN_H} xc:white "$white"
 not_white() { compare -metric AE -fuzz 10% "$1" "$white" null: 2>&1 | cut -d' ' -f1 || true; }
 
-# xdg-open, should the app start it, only notes its arguments.
+# xdg-open, should the app start it, notes its arguments.
 xdg_log=$DT_TMP/xdg-open.log
-fake_xdg_open "$DT_TMP/bin" "$xdg_log"
+# Where the desktop has a file manager of its own, the real xdg-open then
+# opens it.
+if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && dt_session_bus_services | grep -q 'FileManager1$'; then
+    fake_xdg_open "$DT_TMP/bin" "$xdg_log" --through
+else
+    fake_xdg_open "$DT_TMP/bin" "$xdg_log"
+fi
 
 if ((has_bus)); then
     dt_monitor_start "$BUS_MONITOR" "interface='org.freedesktop.FileManager1'" \
