@@ -2,7 +2,7 @@
 # A private test desktop for trying things by hand: the X server, window
 # manager and tray host of the desktop tests (tests/desktop/lib), on a free
 # display, gone again when this script ends.
-#   scripts/desktop-env.sh [--desktop=openbox|xfce|plasma] [--sound] [--free-keyboard] [COMMAND...]
+#   scripts/desktop-env.sh [--desktop=openbox|xfce|plasma|mate|cinnamon|lxqt] [--sound] [--free-keyboard] [COMMAND...]
 # With a command, runs it on that desktop (DISPLAY set) and ends with it;
 # without one, prints the display and waits for Ctrl-C. For example:
 #   scripts/desktop-env.sh scripts/run-simulated.sh
