@@ -5,7 +5,7 @@
 # motion raises the popup in the corner of the free area (less swaybar,
 # from sway's IPC), above the windows and
 # without taking the focus or the keys typed into the client in front;
-# over a full-screen Wayland client the popup is on screen; the window
+# over a full-screen X or Wayland client the popup is on screen; the window
 # switch goes to an empty workspace (sway's shown desktop) where the file
 # manager's window opens, the work staying out of sight for the popup's
 # visible time; "&Quit" from the tray menu.
@@ -82,6 +82,20 @@ wl_sway_screenshot wayland-sway-tray-menu
 xdotool key Escape
 wait_for "$DT_TIMEOUT" "Escape to close the tray menu" not menu_window
 
+# Over a full-screen X client: mako draws its message below it, so the
+# popup shows above it as well, on the screen.
+wl_swaymsg "[title=\"^$tester\$\"] fullscreen enable" >/dev/null || fail "sway did not make xev full screen"
+xev_fullscreen() { [[ $(geometry "$(x_search --onlyvisible --name "^$tester\$" | head -n 1)") == "0 0 $SCREEN_W $SCREEN_H" ]]; }
+wait_for "$DT_TIMEOUT" "xev full screen" xev_fullscreen
+wait_for 30 "the popup of an earlier alert to close" not popup_window
+wl_sway_screenshot wayland-sway-fullscreen-x-before
+wait_for 30 "motion to raise the popup over the full-screen xev" popup_window
+read -r x y w h < <(geometry "$(popup_window)")
+wl_popup_picture "$w" "$h"
+wait_for 4 "the popup's picture on the screen over the full-screen xev" popup_drawn \
+    "$ARTIFACTS/wayland-sway-fullscreen-x-before.png"
+cp "$ARTIFACTS/wayland-sway-popup.png" "$ARTIFACTS/wayland-sway-fullscreen-x-popup.png"
+
 # Over a full-screen Wayland client (sway tells a client of no other
 # window): the popup is on the screen in front of it.
 kill -TERM "$xev"
@@ -90,6 +104,8 @@ wait_for "$DT_TIMEOUT" "the GTK client full screen" wl_sway_title_shown "$WL_FUL
 wait_for 30 "the popup of an earlier alert to close" not popup_window
 wl_sway_screenshot wayland-sway-fullscreen-before
 wait_for 30 "motion to raise the popup over the full-screen client" popup_window
+read -r x y w h < <(geometry "$(popup_window)")
+wl_popup_picture "$w" "$h"
 wait_for 4 "the popup's picture on the screen over the full-screen client" popup_drawn \
     "$ARTIFACTS/wayland-sway-fullscreen-before.png"
 cp "$ARTIFACTS/wayland-sway-popup.png" "$ARTIFACTS/wayland-sway-fullscreen-popup.png"
