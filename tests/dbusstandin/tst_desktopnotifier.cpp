@@ -14,6 +14,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 #include "alerts/desktopnotifier.h"
 #include "app/traystatus.h"
@@ -329,6 +331,17 @@ void TestDesktopNotifier::stateNotificationLastsAsLongAsItsState()
             QVERIFY2(log->calls.at(from + i).startsWith(wanted.at(i)), qPrintable(log->calls.at(from + i)));
     };
     const QString notify = QStringLiteral("Notify app=Talvo Kestrin Control replaces=");
+    // The server's answers to the tray's notifications so far: each step
+    // below starts once the one before has been answered.
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (DesktopNotifier *notifier : status.findChildren<DesktopNotifier *>())
+        spies.push_back(std::make_unique<QSignalSpy>(notifier, &DesktopNotifier::notificationSent));
+    const auto answered = [&spies] {
+        int count = 0;
+        for (const auto &spy : spies)
+            count += spy->count();
+        return count;
+    };
 
     int from = log->calls.size();
     status.showGuardState(GuardState::Guarding, QString());
@@ -338,7 +351,7 @@ void TestDesktopNotifier::stateNotificationLastsAsLongAsItsState()
     QVERIFY(log->calls.last().contains(QStringLiteral("urgency=2 timeout=0")));
 
     // Unplugged while failing: still not guarding, and the message says why.
-    QTest::qWait(200);
+    QTRY_COMPARE(answered(), 1);
     from = log->calls.size();
     status.showGuardState(GuardState::NoSensor, QString());
     expect(from, {notify});
@@ -346,13 +359,14 @@ void TestDesktopNotifier::stateNotificationLastsAsLongAsItsState()
     QVERIFY(!log->calls.last().contains(QStringLiteral("replaces=0 ")));
 
     // Back: the "not guarding" message goes before the next comes.
+    QTRY_COMPARE(answered(), 2);
     from = log->calls.size();
     status.showGuardState(GuardState::Guarding, QString());
     status.tellSensorBack(GuardState::Guarding);
     expect(from, {"CloseNotification ", notify + "0 icon=none summary=Talvo Kestrin body=The Kestrin sensor is back"});
 
     // Alerts switched off: the "guarding again" message is no longer true.
-    QTest::qWait(200);
+    QTRY_COMPARE(answered(), 3);
     from = log->calls.size();
     status.showGuardState(GuardState::AlertsOff, QString());
     expect(from, {"CloseNotification "});
@@ -361,7 +375,7 @@ void TestDesktopNotifier::stateNotificationLastsAsLongAsItsState()
     status.showGuardState(GuardState::Guarding, QString());
     status.showGuardState(GuardState::NoSensor, QString());
     status.tellSensorLost(GuardState::NoSensor);
-    QTest::qWait(200);
+    QTRY_COMPARE(answered(), 4);
     from = log->calls.size();
     // (The stand-in answers from this process: the wait for its answer
     // runs out, and the call reaches it afterwards.)
