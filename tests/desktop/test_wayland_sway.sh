@@ -8,7 +8,8 @@
 # over a full-screen X or Wayland client the popup is on screen; the window
 # switch goes to an empty workspace (sway's shown desktop) where the file
 # manager's window opens, the work staying out of sight for the popup's
-# visible time; "&Quit" from the tray menu.
+# visible time, or, without sway's IPC, is said once to be left out;
+# "&Quit" from the tray menu.
 # shellcheck source=lib/wayland-env.sh
 source "$(dirname "$0")/lib/wayland-env.sh" "$@"
 
@@ -142,5 +143,15 @@ wl_blends "$ARTIFACTS/wayland-sway-window-switch.png" "$ARTIFACTS/wayland-sway-w
     "$DT_TMP/picture.png" "$x" "$y" $((w / 2)) $((h * 400 / 528)) $opacity ||
     fail "the popup was not on the screen with the file manager's window up: $WL_BLEND_SEEN"
 (($(grep -acxF "$said" "$APP_LOG") == 2)) || fail "the platform line should be said once a run"
+wl_app_quit
+
+# Without sway's IPC (no SWAYSOCK) nothing shows sway's desktop: said once,
+# however many alerts come.
+wl_app_start SWAYSOCK= KESTRIN_SIM_SCRIPT="$script"
+left_out="Window switch: show desktop left out: this desktop offers a program no way to do it and typed keys reach no window"
+wait_for 40 "the app to say the show-desktop half is left out" grep -aqxF "$left_out" "$APP_LOG"
+wait_for 30 "the first alert's popup to close" not popup_window
+wait_for 30 "the second alert's popup" popup_window
+(($(wl_log_count "$left_out") == 1)) || fail "the left-out half should be said once, is said $(wl_log_count "$left_out") times"
 wl_app_quit
 dt_log "sway checks passed"
