@@ -120,7 +120,8 @@ void MainWindow::createTray()
     trayIcon = new QSystemTrayIcon(this);
     trayIcon->setContextMenu(trayIconMenu);
 
-    const QIcon icon(appIconPath);
+    // The guarding eye of the tray's states: one picture decoded for both.
+    const QIcon icon = TrayStatus::iconFor(GuardState::Guarding);
     trayIcon->setIcon(icon);
     setWindowIcon(icon);
     trayIcon->setToolTip(appTitle);

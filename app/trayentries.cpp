@@ -134,7 +134,8 @@ void MainWindow::refreshTrayEntries()
 void MainWindow::showPauseState()
 {
     resumeAction->setVisible(alertPause->isPaused());
-    trayStatus->showPaused(alertPause->isPaused(), pausedIcon());
+    // The paused eye is drawn when a pause first needs it.
+    trayStatus->showPaused(alertPause->isPaused(), alertPause->isPaused() ? pausedIcon() : QIcon());
     updateTrayToolTip();
 }
 

@@ -1,7 +1,10 @@
 #include "ui_mainwindow.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QFont>
 #include <QtGui/QPixmap>
+
+#include <functional>
 
 #include "panel/liveplot.h"
 
@@ -59,6 +62,55 @@ const char *const kDialStyleSheet =
     "background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:1,  stop:0 #a7a7a7, stop:1 #424242); /* note this doesn't work properly*/\n"
     "\tbackground-image: url(:/images/eye.png);\n"
     "}\n";
+
+namespace {
+
+// Runs a step the first time a widget shows rather than when the panel is
+// built: a start in the tray needs none of the pictures these steps decode.
+class OnFirstShow : public QObject
+{
+public:
+    OnFirstShow(QWidget *widget, std::function<void()> step)
+        : QObject(widget), step(std::move(step))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            step();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> step;
+};
+
+// A label's picture. One set on the label before it shows (the popup's, on
+// the preview) stays.
+void setPictureOnShow(QLabel *label, const char *path)
+{
+    const QString file = QString::fromUtf8(path);
+    new OnFirstShow(label, [label, file] {
+        if (label->pixmap(Qt::ReturnByValue).isNull())
+            label->setPixmap(QPixmap(file));
+    });
+}
+
+// A style sheet that draws a picture: polishing a widget, which Qt does
+// soon after it is made, shown or not, decodes it.
+void setStyleSheetOnShow(QWidget *widget, const char *sheet)
+{
+    const QString text = QString::fromUtf8(sheet);
+    new OnFirstShow(widget, [widget, text] { widget->setStyleSheet(text); });
+}
+
+} // namespace
 
 void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
 {
@@ -234,7 +286,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     PopupPreviewLabel = new QLabel(groupBox);
     PopupPreviewLabel->setObjectName(QString::fromUtf8("PopupPreviewLabel"));
     PopupPreviewLabel->setGeometry(QRect(190, 25, 91, 71));
-    PopupPreviewLabel->setPixmap(QPixmap(QString::fromUtf8(":/images/talvo.png")));
+    setPictureOnShow(PopupPreviewLabel, ":/images/talvo.png");
     PopupPreviewLabel->setScaledContents(true);
 
     TestButton01 = new QPushButton(tab);
@@ -253,19 +305,19 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     logo = new QLabel(tab);
     logo->setObjectName(QString::fromUtf8("logo"));
     logo->setGeometry(QRect(40, 375, 120, 25));
-    logo->setPixmap(QPixmap(QString::fromUtf8(":/images/bgfreelogo.png")));
+    setPictureOnShow(logo, ":/images/bgfreelogo.png");
     logo->setScaledContents(true);
 
     logo_2 = new QLabel(tab);
     logo_2->setObjectName(QString::fromUtf8("logo_2"));
     logo_2->setGeometry(QRect(20, 20, 144, 30));
-    logo_2->setPixmap(QPixmap(QString::fromUtf8(":/images/kestrinalone.png")));
+    setPictureOnShow(logo_2, ":/images/kestrinalone.png");
     logo_2->setScaledContents(true);
 
     logo_3 = new QLabel(tab);
     logo_3->setObjectName(QString::fromUtf8("logo_3"));
     logo_3->setGeometry(QRect(20, 50, 144, 21));
-    logo_3->setPixmap(QPixmap(QString::fromUtf8(":/images/cc2.png")));
+    setPictureOnShow(logo_3, ":/images/cc2.png");
     logo_3->setScaledContents(true);
 
     ControlTabs->addTab(tab, QString());
@@ -363,7 +415,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     label_14 = new QLabel(tab_2);
     label_14->setObjectName(QString::fromUtf8("label_14"));
     label_14->setGeometry(QRect(40, 375, 120, 25));
-    label_14->setPixmap(QPixmap(QString::fromUtf8(":/images/bgfreelogo.png")));
+    setPictureOnShow(label_14, ":/images/bgfreelogo.png");
     label_14->setScaledContents(true);
 
     GainBox = new QGroupBox(tab_2);
@@ -378,7 +430,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     SensitivityDial->setObjectName(QString::fromUtf8("SensitivityDial"));
     SensitivityDial->setGeometry(QRect(40, 20, 91, 91));
     SensitivityDial->setFocusPolicy(Qt::NoFocus);
-    SensitivityDial->setStyleSheet(QString::fromUtf8(kDialStyleSheet));
+    setStyleSheetOnShow(SensitivityDial, kDialStyleSheet);
     SensitivityDial->setMinimum(1);
     SensitivityDial->setMaximum(100);
     SensitivityDial->setValue(51);

@@ -441,11 +441,37 @@ private slots:
         QTest::newRow("label_14") << ui.label_14 << ":/images/bgfreelogo.png";
     }
 
-    // The empty texts set after the pictures must not clear them.
+    // The dial's style sheet draws the eye: it is set when the dial first
+    // shows, since a polish decodes its picture, shown or not.
+    void dialSheetOnShow()
+    {
+        QMainWindow fresh;
+        Ui_MainWindow built;
+        built.setupUi(&fresh);
+        QCoreApplication::processEvents(); // the posted polish
+        QCOMPARE(built.SensitivityDial->styleSheet(), QString());
+        built.ControlTabs->setCurrentWidget(built.tab_2);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QVERIFY(built.SensitivityDial->styleSheet().contains(QStringLiteral("background-image: url(:/images/eye.png);")));
+    }
+
+    // Each picture is decoded when its label first shows, not while the
+    // panel is built (a start in the tray needs none); the empty texts set
+    // after the pictures must not clear them.
     void pictures()
     {
         QFETCH(QLabel *, label);
         QFETCH(QString, resource);
+        QMainWindow fresh;
+        Ui_MainWindow built;
+        built.setupUi(&fresh);
+        for (QLabel *unshown : fresh.findChildren<QLabel *>())
+            QVERIFY2(unshown->pixmap(Qt::ReturnByValue).isNull(), qPrintable(unshown->objectName()));
+
+        ui.ControlTabs->setCurrentWidget(ui.tab_2->isAncestorOf(label) ? ui.tab_2 : ui.tab);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(!label->pixmap(Qt::ReturnByValue).isNull());
         const QImage expected = QPixmap(resource).toImage();
         QVERIFY(!expected.isNull());
