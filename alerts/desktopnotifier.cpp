@@ -196,7 +196,6 @@ FullScreenWarning chooseFullScreenWarning(bool server, const QString &serverName
 
 DesktopNotifier::DesktopNotifier(QObject *parent)
     : QObject(parent)
-    , icon(appIconPath)
 {
     qDBusRegisterMetaType<NotificationImage>();
     // The server's name is asked from the start, so it is known by the
@@ -254,6 +253,10 @@ bool DesktopNotifier::notify(const QString &title, const QString &text, int urge
 
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(qBound(0, urgency, 2))));
+    // The program's eye unless another icon was set, decoded for the first
+    // message rather than at the start.
+    if (icon.isNull())
+        icon = QIcon(appIconPath);
     const NotificationImage image = imageOf(icon);
     if (!image.data.isEmpty())
         hints.insert(QStringLiteral("image-data"), QVariant::fromValue(image));
