@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Motion while a full-screen window is in front: no popup, the tray message
-# instead, and the overlay hook (the test library) is handed the process
-# name of that window, then released after the visible time.
+# instead (said once in the log, with the way the app warns there), and the
+# overlay hook (the test library) is handed the process name of that
+# window, then released after the visible time.
 # shellcheck source=lib/desktop-env.sh
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 # shellcheck source=lib/fullscreen.sh
@@ -49,6 +50,12 @@ wait_for "$DT_TIMEOUT" "the hook to be released after the visible time (UnhookFr
     grep -aq '^UnhookFromProcess xev$' "$hooklog"
 grep -aqx 'Full Screen or Maximized Window In Play' "$APP_LOG" ||
     fail "the app should log \"Full Screen or Maximized Window In Play\""
+# Which way it warns, and the fall-back to the tray's balloon, each said once.
+for line in "Over a full-screen window the warning is the tray's message balloon: there is no notification server" \
+    "No notification server on the session bus (none owns or starts org.freedesktop.Notifications): messages go to the tray's own balloon"; do
+    said=$(grep -acxF "$line" "$APP_LOG" || true)
+    ((said == 1)) || fail "the app should say once \"$line\", said it $said times"
+done
 popup_window >/dev/null && fail "a popup showed while a full-screen window was in front"
 app_running || fail "the app ended during the full-screen checks"
 dt_log "hook calls: $(tr '\n' ';' <"$hooklog" | cut -c1-200)"
