@@ -71,27 +71,8 @@ packages=(qtbase-opensource-src qtmultimedia-opensource-src qcustomplot hidapi)
 mkdir -p "$cache"
 apt_dir=$cache/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts" "$apt_dir/cache/archives/partial"
-# deb-src twins of the machine's deb entries: deb822 stanzas (.sources) and
-# one-line entries (sources.list, .list).
-{
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [[ -f $file ]] || continue
-        awk 'BEGIN { RS = ""; ORS = "\n\n" }
-             /(^|\n)Enabled:[ \t]*no/ { next }
-             match($0, /(^|\n)Types:[^\n]*/) {
-                 types = substr($0, RSTART, RLENGTH)
-                 if (types !~ /[ \t]deb([ \t]|$)/) next
-                 sub(/(^|\n)Types:[^\n]*/, (RSTART > 1 ? "\n" : "") "Types: deb-src")
-                 print
-             }' "$file"
-    done
-} >"$apt_dir/parts/kestrin-sources.sources"
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ -f $file ]] || continue
-    sed -n 's/^[ \t]*deb[ \t]/deb-src /p' "$file"
-done >"$apt_dir/parts/kestrin-sources.list"
-[[ -s $apt_dir/parts/kestrin-sources.sources || -s $apt_dir/parts/kestrin-sources.list ]] ||
-    fail "no deb entries in the machine's apt sources to make deb-src entries from"
+# deb-src twins of the machine's deb entries.
+"$top/scripts/deb-src-entries.sh" "$apt_dir/parts" || fail "no apt sources to fetch the source packages from"
 apt=(apt-get -q -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
      -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/parts"
      -o Debug::NoLocking=1 -o APT::Sandbox::User="$(id -un)")
