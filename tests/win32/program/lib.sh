@@ -35,6 +35,8 @@ if [[ ! -f $WT_WINDOWS/kestrin-control/kestrin-control.exe ]]; then
 fi
 [[ -s $WT_WINE/display ]] || { echo "FAIL: no Wine desktop in $WT_WINE (win32_wine_start)" >&2; exit 1; }
 we_env "$WT_WINE"
+# A copy an earlier test left running ends first.
+wine taskkill /IM kestrin-control.exe >/dev/null 2>&1 || true
 WT_TMP=$WT_WINE/tests/$WT_NAME
 rm -rf "$WT_TMP"
 mkdir -p "$WT_TMP" "$ARTIFACTS"
@@ -166,9 +168,16 @@ app_wait_exit() {
     wait "$APP_PID" || APP_STATUS=$?
     APP_PID=
 }
+# app_kill: ends the program as Windows' taskkill does, with WM_CLOSE to
+# its windows, so that it lets go of its single-instance lock (a copy
+# killed outright leaves the lock with its process id, which Wine soon
+# gives to the next process); killed only if it does not end by then.
 app_kill() {
     if app_running; then
-        kill "$APP_PID" 2>/dev/null || true
+        wine taskkill /IM kestrin-control.exe >/dev/null 2>&1 || true
+        local deadline=$((SECONDS + 15))
+        while app_running && ((SECONDS < deadline)); do sleep 0.2; done
+        app_running && kill "$APP_PID" 2>/dev/null
         wait "$APP_PID" 2>/dev/null || true
     fi
     APP_PID=
