@@ -7,8 +7,11 @@
 #include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -214,7 +217,43 @@ SingleInstance::SingleInstance(const QStringList &folders, QObject *parent)
 }
 
 // The watching thread ends with the object; the server closes as it does.
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (lockFile)
+        holdHere(lockPath(), false);
+}
+
+namespace {
+
+// The locks that the copies of this process hold (a test runs several).
+QMutex heldHereMutex;
+QSet<QString> heldHere;
+
+} // namespace
+
+void SingleInstance::holdHere(const QString &lockName, bool held)
+{
+    QMutexLocker locker(&heldHereMutex);
+    if (held)
+        heldHere.insert(lockName);
+    else
+        heldHere.remove(lockName);
+}
+
+// A copy that died left its lock behind with a process id that this very
+// process has now (Windows gives ids out again, Wine soon and often): taken
+// for a running copy, it would keep every start from running. Unless a copy
+// in this process holds it, the lock is stale.
+static bool removeLockOfThisProcessId(QLockFile &lock, const QString &lockName)
+{
+    qint64 pid = 0;
+    QString host, app;
+    if (lock.error() != QLockFile::LockFailedError || !lock.getLockInfo(&pid, &host, &app)
+        || pid != QCoreApplication::applicationPid() || (!host.isEmpty() && host != QSysInfo::machineHostName()))
+        return false;
+    QMutexLocker locker(&heldHereMutex);
+    return !heldHere.contains(lockName) && lock.removeStaleLockFile();
+}
 
 bool SingleInstance::claim(int timeoutMs, Request request)
 {
@@ -235,7 +274,10 @@ bool SingleInstance::claim(int timeoutMs, Request request)
             // A lock counts as stale only when its process is gone, however
             // long the running copy has held it.
             lock->setStaleLockTime(0);
-            if (lock->tryLock(0)) {
+            bool locked = lock->tryLock(0);
+            if (!locked && removeLockOfThisProcessId(*lock, place.lockName))
+                locked = lock->tryLock(0);
+            if (locked) {
                 // A copy may run whose lock was deleted, or that holds its
                 // lock in another place: it answers on its socket.
                 if (askAnyRunningCopy(qMin(remaining(), 2000), request)) {
@@ -244,6 +286,7 @@ bool SingleInstance::claim(int timeoutMs, Request request)
                 }
                 placeInUse = i;
                 lockFile = std::move(lock);
+                holdHere(place.lockName, true);
                 listen();
                 return true;
             }

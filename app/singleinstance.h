@@ -73,6 +73,8 @@ private:
     bool askAnyRunningCopy(int timeoutMs, Request request);
     // On the watching thread.
     void answer(QLocalServer *server);
+    // Notes that a copy of this process holds the lock, or no longer does.
+    static void holdHere(const QString &lockName, bool held);
 
     QVector<Place> places;
     int placeInUse = 0;

@@ -104,23 +104,37 @@ private slots:
     }
 
     // A copy that died leaves its lock (with its process id) and its
-    // socket; the next start takes both over and then answers itself.
+    // socket; the next start takes both over and then answers itself, also
+    // when the dead copy's process id is the next start's own (given out
+    // again, as Windows and Wine do).
     void staleLockIsTakenOver_data()
     {
         QTest::addColumn<bool>("socketLeft");
-        QTest::newRow("lock only") << false;
-        QTest::newRow("lock and socket") << true;
+        QTest::addColumn<bool>("idNowOurs");
+        QTest::newRow("lock only") << false << false;
+        QTest::newRow("lock and socket") << true << false;
+        QTest::newRow("lock of a copy whose id is now ours") << false << true;
     }
     void staleLockIsTakenOver()
     {
         QFETCH(bool, socketLeft);
+        QFETCH(bool, idNowOurs);
         QTemporaryDir folder;
         const QString lock = folder.filePath(QStringLiteral("kestrin-control.lock"));
+        QByteArray contents = QByteArray::number(deadPid()) + "\nkestrin-control\n"
+            + QSysInfo::machineHostName().toUtf8() + "\n";
+        if (idNowOurs) {
+            // What a lock of this process says, left by a process that died.
+            QLockFile own(folder.filePath(QStringLiteral("own.lock")));
+            QVERIFY(own.tryLock(0));
+            QFile written(folder.filePath(QStringLiteral("own.lock")));
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            contents = written.readAll();
+        }
         {
             QFile file(lock);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray::number(deadPid()) + "\nkestrin-control\n"
-                       + QSysInfo::machineHostName().toUtf8() + "\n");
+            file.write(contents);
         }
         if (socketLeft) {
             QFile socket(folder.filePath(QStringLiteral("kestrin-control.socket")));
