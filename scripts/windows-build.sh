@@ -260,11 +260,11 @@ else
 fi
 
 # --- The simulated sensor ------------------------------------------------------------
-say "building the simulated sensor (libhidapi.dll)"
 sim=$out/simsensor
 mkdir -p "$sim"
 sim_sources=("$top"/tools/simsensor/{simsensor,simscript,hidinfo}.cpp "$top"/tools/simsensor/*.h)
 if [[ ! -f $sim/libhidapi.dll ]] || [[ -n $(find "${sim_sources[@]}" "$prefix/key.txt" -newer "$sim/libhidapi.dll") ]]; then
+    say "building the simulated sensor ($sim/libhidapi.dll)"
     # MinGW's own printf (%zu in the log lines), whose formats GCC still
     # checks against Microsoft's.
     $host-g++-posix -std=c++17 -O2 -Wall -Wextra -Werror -Wno-format -D__USE_MINGW_ANSI_STDIO=1 -shared -static \
