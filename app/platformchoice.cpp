@@ -99,10 +99,13 @@ void applyPlatformChoice()
     const PlatformChoice choice = choosePlatform(sessionFacts());
     if (!choice.platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", choice.platform);
+    // Said once at every start, also without --verbose: which platform the
+    // program runs on and what that leaves out matters when the popup
+    // misbehaves.
     if (!choice.reason.isEmpty())
-        qCDebug(lcApp).noquote() << choice.reason;
+        qCInfo(lcApp).noquote() << choice.reason;
     if (choice.nativeWayland)
-        qCDebug(lcApp).noquote() << nativeWaylandLimits;
+        qCInfo(lcApp).noquote() << nativeWaylandLimits;
 }
 
 bool chooseQtEventLoop()

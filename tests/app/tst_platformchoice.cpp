@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/logging.h"
 #include "app/platformchoice.h"
 
 // Which Qt platform the program takes in which session, before the
@@ -109,8 +110,9 @@ private slots:
         QVERIFY2(choice.reason.contains(alone) == wlroots, qPrintable(choice.reason));
     }
 
-    // The choice reaches Qt through the environment, and is said once; the
-    // limits of a native client are said with it.
+    // The choice reaches Qt through the environment, and is said once, also
+    // as a user starts the program (its debug lines off); the limits of a
+    // native client are said with it.
     void appliedThroughTheEnvironment()
     {
         qunsetenv("QT_QPA_PLATFORM");
@@ -122,7 +124,9 @@ private slots:
         captured = &lines;
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext &, const QString &message) { *captured << message; });
+        applyLogVerbosity(false);
         applyPlatformChoice();
+        QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previous);
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("wayland"));
         QCOMPARE(lines, QStringList({QStringLiteral("Wayland session without XWayland: running as a native Wayland client"),

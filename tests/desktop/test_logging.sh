@@ -3,11 +3,11 @@
 # its debug lines are written only when asked for: the same run (start with
 # the sensor and the hook library, a save with OK, alerts over a full-screen
 # window, a settings file with a damaged line) writes none of them as a user
-# starts it, yet its warnings; all of them with --verbose or with
-# QT_LOGGING_RULES="kestrin.*.debug=true"; and none of either with
-# "kestrin.*=false", which wins over --verbose. The
-# program's debug texts are taken from its sources, so a new line outside a
-# category fails here too.
+# starts it, yet its warnings and its notes said once; all of them with
+# --verbose or with QT_LOGGING_RULES="kestrin.*.debug=true"; and none of
+# either with "kestrin.*=false", which wins over --verbose. The program's
+# debug texts are taken from its sources, so a new line outside a category
+# fails here too.
 # shellcheck source=lib/desktop-env.sh
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 # shellcheck source=lib/fullscreen.sh
@@ -82,6 +82,8 @@ for run in "${runs[@]}"; do
         done <"$quiet"
         if [[ $expect == warnings ]]; then
             grep -aq '^settings file damaged: ' <<<"$log" || fail "the warnings are missing $what: $(tr '\n' '|' <<<"$log")"
+            grep -aq '^Over a full-screen window the warning is ' <<<"$log" ||
+                fail "the note said once on the full-screen warning is missing $what: $(tr '\n' '|' <<<"$log")"
         fi
         dt_log "$what: what is left: $(tr '\n' '|' <<<"$log")"
     fi
