@@ -15,6 +15,7 @@
 #endif
 
 #include "app/logging.h"
+#include "app/ownfiles.h"
 
 namespace {
 
@@ -48,12 +49,9 @@ void setAsideUnreadable()
         const QFileInfo info(file);
         if (!info.exists() || (info.isFile() && info.size() <= SettingsKeeper::maxStoreSize))
             continue;
-        const QByteArray path = QFile::encodeName(file);
-        const QString aside = file + QLatin1String(SettingsKeeper::damagedSuffix);
-        const QByteArray asidePath = QFile::encodeName(aside);
-        // rename(2) itself: QFile::rename falls back to copying, which
-        // would open (and block on) a FIFO.
-        if (::rename(path.constData(), asidePath.constData()) != 0) {
+        // Renamed unopened, to a name no earlier copy holds.
+        const QString aside = moveAsideOwnFile(file, QLatin1String(SettingsKeeper::damagedSuffix));
+        if (aside.isEmpty()) {
             qCWarning(lcPanel).noquote() << "unreadable settings file set aside fail:" << file
                                        << std::strerror(errno);
             continue;
@@ -137,12 +135,17 @@ QString repairedStore()
         return organisation;
 
     const QString file = probe.fileName();
-    const QString copy = file + QLatin1String(SettingsKeeper::damagedSuffix);
     qCWarning(lcPanel).noquote() << "settings file damaged:" << file;
-    QFile::remove(copy);
-    if (!QFile::copy(file, copy)) {
+    // The copy takes a name no earlier copy holds: a second incident keeps
+    // the first one's copy too.
+    QByteArray content;
+    const QString copy = readOwnFile(file, SettingsKeeper::maxStoreSize, &content, OwnFileLinks::Followed) == OwnFileRead::Read
+                             ? keepCopyAside(file, QLatin1String(SettingsKeeper::damagedSuffix), content)
+                             : QString();
+    if (copy.isEmpty()) {
         // Without a copy the file is left exactly as it is.
-        qCWarning(lcPanel).noquote() << "damaged settings copy fail:" << copy;
+        qCWarning(lcPanel).noquote() << "damaged settings copy fail:"
+                                   << file + QLatin1String(SettingsKeeper::damagedSuffix);
         return organisation;
     }
     qCWarning(lcPanel).noquote() << "damaged settings kept in:" << copy;

@@ -419,6 +419,53 @@ private slots:
         QCOMPARE(storedRecord(), read);
     }
 
+    // A second incident keeps the first one's copy: the new copy takes the
+    // next free name, whether the store was renamed aside unread or copied.
+    void earlierCopyKept_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("a FIFO renamed aside") << true;
+        QTest::newRow("a file that does not parse copied aside") << false;
+    }
+
+    void earlierCopyKept()
+    {
+        QFETCH(bool, fifo);
+        QDir().mkpath(home->storeFolder());
+        const QString first = home->storeFile() + QLatin1String(SettingsKeeper::damagedSuffix);
+        const QString second = first + QStringLiteral(".2");
+        const QByteArray earlier("[General]\nfrom the first incident\n");
+        {
+            QFile f(first);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(earlier);
+        }
+        const QByteArray broken("[General]\npopupOpacity=80\nthis is no setting\n");
+        if (fifo)
+            QCOMPARE(mkfifo(QFile::encodeName(home->storeFile()).constData(), 0600), 0);
+        else
+            home->writeStore(broken);
+
+        LogCapture log;
+        {
+            SettingsKeeper k;
+            k.readValues(MainWindow::StoredValues);
+        }
+        QFile kept(first);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), earlier);
+        if (fifo) {
+            QVERIFY(QFileInfo(second).exists() && !QFileInfo(second).isFile());
+            QCOMPARE(log.lines("kestrin.panel"), QStringList{"unreadable settings file set aside in: " + second});
+        } else {
+            QFile copy(second);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), broken);
+            QCOMPARE(log.lines("kestrin.panel"),
+                     QStringList({"settings file damaged: " + home->storeFile(), "damaged settings kept in: " + second}));
+        }
+    }
+
     // Cut a written store at every length: nothing crashes, every line that
     // survived whole keeps its value through the next save.
     void truncatedFile()
