@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "app/logging.h"
-#include "app/ownfiles.h"
+#include "base/logging.h"
+#include "base/ownfiles.h"
 
 namespace {
 

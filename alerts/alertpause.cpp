@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 AlertPause::AlertPause(std::function<qint64()> now, QObject *parent)
     : QObject(parent)

@@ -17,9 +17,9 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include "app/constants.h"
-#include "app/logging.h"
-#include "app/sessionbus.h"
+#include "base/constants.h"
+#include "base/logging.h"
+#include "base/sessionbus.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "alerts/fullscreenhook.h"
 
-#include "app/logging.h"
 #include "app/mainwindow.h"
+#include "base/logging.h"
 #include "platform/platform.h"
 
 char processName[processNameSize] = {};

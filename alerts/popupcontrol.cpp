@@ -6,7 +6,7 @@
 #include "alerts/popupgeometry.h"
 #include "alerts/popupopacity.h"
 #include "alerts/qpopupwidget.h"
-#include "app/logging.h"
+#include "base/logging.h"
 #include "panel/ui_mainwindow.h"
 
 void MainWindow::setupPopup()

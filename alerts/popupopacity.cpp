@@ -1,7 +1,7 @@
 #include "popupopacity.h"
 
 #include "alerts/qpopupwidget.h"
-#include "app/platformchoice.h"
+#include "base/platformchoice.h"
 
 bool popupDrawsOpacity()
 {

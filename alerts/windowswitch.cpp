@@ -4,7 +4,7 @@
 
 #include "alerts/qpopupwidget.h"
 #include "alerts/windowswitchkeys.h"
-#include "app/logging.h"
+#include "base/logging.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include <QApplication>
 
+#include "alerts/notray.h"
 #include "app/commandline.h"
 #include "app/highdpi.h"
-#include "app/logging.h"
 #include "app/look.h"
 #include "app/mainwindow.h"
-#include "app/notray.h"
-#include "app/platformchoice.h"
 #include "app/singleinstance.h"
+#include "base/logging.h"
+#include "base/platformchoice.h"
 #include "sensor/kestrinmanager.h"
 
 int main(int argc, char *argv[])

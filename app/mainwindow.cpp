@@ -15,9 +15,9 @@
 
 #include "alerts/alerthistory.h"
 #include "alerts/qpopupwidget.h"
-#include "app/constants.h"
-#include "app/logging.h"
 #include "app/traystatus.h"
+#include "base/constants.h"
+#include "base/logging.h"
 #include "detect/liveframe.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"

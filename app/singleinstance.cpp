@@ -23,7 +23,7 @@
 #include <unistd.h>
 #endif
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 namespace {
 

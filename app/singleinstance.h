@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/watchthread.h"
+#include "base/watchthread.h"
 
 class QLocalServer;
 class QWidget;

@@ -18,8 +18,8 @@
 #include "alerts/alerthistory.h"
 #include "alerts/alertpause.h"
 #include "app/autostart.h"
-#include "app/constants.h"
-#include "app/logging.h"
+#include "base/constants.h"
+#include "base/logging.h"
 #include "panel/ui_mainwindow.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QSystemTrayIcon>
 
 #include "alerts/desktopnotifier.h"
-#include "app/constants.h"
+#include "base/constants.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "dataprocessor.h"
 
-#include "app/logging.h"
 #include "app/mainwindow.h"
+#include "base/logging.h"
 #include "detect/tickcode.h"
 #include "panel/settingskeeper.h"
 #include "sensor/sensordevice.h"

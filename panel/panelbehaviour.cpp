@@ -8,7 +8,7 @@
 #include <array>
 
 #include "alerts/qpopupwidget.h"
-#include "app/logging.h"
+#include "base/logging.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
 

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #endif
 
-#include "app/logging.h"
-#include "app/ownfiles.h"
+#include "base/logging.h"
+#include "base/ownfiles.h"
 
 namespace {
 

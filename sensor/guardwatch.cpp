@@ -1,6 +1,6 @@
 #include "guardwatch.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "detect/tickcode.h"
 
 QString guardStateName(GuardState state)

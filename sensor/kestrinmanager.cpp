@@ -2,9 +2,9 @@
 
 #include <QTimer>
 
-#include "app/logging.h"
 #include "app/mainwindow.h"
 #include "app/traystatus.h"
+#include "base/logging.h"
 #include "detect/dataprocessor.h"
 #include "detect/tickcode.h"
 #include "panel/settingskeeper.h"

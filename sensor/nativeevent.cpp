@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QPointer>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "platform/devicemessage.h"
 #include "platform/platform.h"
 

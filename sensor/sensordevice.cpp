@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstring>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "detect/tickcode.h"
 
 namespace {

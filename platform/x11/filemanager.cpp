@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "app/logging.h"
-#include "app/sessionbus.h"
+#include "base/logging.h"
+#include "base/sessionbus.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "app/logging.h"
-#include "app/platformchoice.h"
-#include "app/sessionbus.h"
+#include "base/logging.h"
+#include "base/platformchoice.h"
+#include "base/sessionbus.h"
 
 namespace {
 

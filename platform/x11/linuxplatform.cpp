@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "app/logging.h"
-#include "app/platformchoice.h"
+#include "base/logging.h"
+#include "base/platformchoice.h"
 #include "filemanager.h"
 #include "kwinwindows.h"
 #include "swayipc.h"

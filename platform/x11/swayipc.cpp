@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 namespace {
 

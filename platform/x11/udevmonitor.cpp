@@ -5,8 +5,8 @@
 #include <libudev.h>
 #include <unistd.h>
 
-#include "app/logging.h"
-#include "app/watchthread.h"
+#include "base/logging.h"
+#include "base/watchthread.h"
 #include "platform/devicemessage.h"
 
 bool isSensorUdevDevice(udev_device *device)

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "alertfixture.h"
-#include "app/constants.h"
+#include "base/constants.h"
 
 // A full-screen alert with the overlay hook library loaded (the test
 // stand-in, named by KESTRIN_HOOKLIB_FILE in place of the program's own

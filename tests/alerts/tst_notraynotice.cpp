@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "alertfixture.h"
-#include "app/notray.h"
+#include "alerts/notray.h"
 
 // The notice that the desktop has no system tray: the remedy it names on
 // each desktop, and that it never covers an alert (it waits while a popup

@@ -8,7 +8,7 @@
 #include "alerts/alerthistory.h"
 #include "alerts/alertpause.h"
 #include "app/autostart.h"
-#include "app/constants.h"
+#include "base/constants.h"
 
 // The tray menu's daily-use entries on a real main window: a pause holds
 // alerts back without touching the master switch, the tray says so, the

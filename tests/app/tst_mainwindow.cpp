@@ -13,11 +13,11 @@
 #include <qcustomplot.h>
 
 #include "alerts/qpopupwidget.h"
-#include "app/constants.h"
 #include "app/mainwindow.h"
-#include "support/quickexit.h"
+#include "base/constants.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
+#include "support/quickexit.h"
 
 Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
 Q_DECLARE_METATYPE(Qt::MouseButton)

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/logging.h"
-#include "app/platformchoice.h"
+#include "base/logging.h"
+#include "base/platformchoice.h"
 
 // Which Qt platform the program takes in which session, before the
 // application object exists.

@@ -4,7 +4,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "app/watchthread.h"
+#include "base/watchthread.h"
 
 // Descriptors waited on from a thread of their own: what they bring is still
 // handled on the thread that asked.

@@ -19,7 +19,7 @@ staged=$DT_BINARY_DIR/tests/hooklib/program
 # The first text of every debug line, and of every debug and warning line,
 # in the sources, up to any escape.
 source_texts() {
-    grep -rhoE "qC?($1)\\([^)]*\\)[^;]*<< *\"[^\"]+\"" "$DT_SOURCE_DIR"/{app,sensor,detect,alerts,panel,platform} |
+    grep -rhoE "qC?($1)\\([^)]*\\)[^;]*<< *\"[^\"]+\"" "$DT_SOURCE_DIR"/{app,base,sensor,detect,alerts,panel,platform} |
         sed -E 's/^[^"]*"([^"\\]*).*/\1/' | sed -E 's/^ +//; s/ +$//' | awk 'length > 2' | sort -u
 }
 texts=$DT_TMP/texts

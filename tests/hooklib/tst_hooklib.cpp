@@ -8,10 +8,10 @@
 
 #include <QtTest>
 
-#include "app/constants.h"
 #include "app/mainwindow.h"
-#include "support/quickexit.h"
+#include "base/constants.h"
 #include "platform/fake/fakeplatform.h"
+#include "support/quickexit.h"
 
 static QStringList capturedLines;
 

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QRawFont>
 
-#include "app/constants.h"
+#include "base/constants.h"
 
 // The embedded pictures, the chime and the font, as the program reads them.
 class ResourcesTest : public QObject

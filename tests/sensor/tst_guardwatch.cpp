@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
-#include "app/constants.h"
 #include "app/traystatus.h"
+#include "base/constants.h"
 #include "sensor/guardwatch.h"
 
 Q_DECLARE_METATYPE(GuardState)

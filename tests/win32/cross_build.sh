@@ -75,7 +75,7 @@ while IFS= read -r source; do
         echo "FAIL: $source is not compiled in the Windows build"
         missing=1
     fi
-done < <(cd "$src" && find app sensor detect alerts panel platform -name '*.cpp' \
+done < <(cd "$src" && find app base sensor detect alerts panel platform -name '*.cpp' \
              -not -path 'platform/x11/*' -not -path 'platform/fake/*' | sort)
 [[ $missing == 0 ]] || exit 1
 echo "Compiling ${#objects[@]} objects for Windows"
@@ -89,7 +89,7 @@ cd "$build"
 nm=$prefix-nm
 defined=$("$nm" -C --defined-only "${objects[@]}" | awk 'NF >= 3 && $2 ~ /[TDBRVW]/ { $1 = ""; $2 = ""; print substr($0, 3) }' | sort -u)
 needed=$("$nm" -C --undefined-only "${objects[@]}" | awk '$1 == "U" { $1 = ""; print substr($0, 2) }' | sort -u)
-headers=$(cd "$src" && find app sensor detect alerts panel platform -name '*.h' -not -path 'platform/x11/*' \
+headers=$(cd "$src" && find app base sensor detect alerts panel platform -name '*.h' -not -path 'platform/x11/*' \
               -not -path 'platform/fake/*' -exec cat {} +)
 unlinked=0
 while IFS= read -r symbol; do

@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "sensor/sensordevice.h"
 
 namespace {

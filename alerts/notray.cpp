@@ -12,8 +12,8 @@
 
 #include "alerts/desktopnotifier.h"
 #include "alerts/qpopupwidget.h"
-#include "app/constants.h"
-#include "app/logging.h"
+#include "base/constants.h"
+#include "base/logging.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platformchoice.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #ifndef Q_OS_WIN
 // Xlib last: its macros (Bool, Status) clash with Qt's headers.
