@@ -68,7 +68,7 @@ mapfile -t objects < <(ninja -C "$build" -t targets all | sed -n 's/^\([^:]*\.ob
 # None of the program's sources may be missing from it: every .cpp of the
 # program's folders but the other systems' layers (platform/x11) and the
 # tests' fake platform.
-compiled=$(printf '%s\n' "${objects[@]}" | sed 's|CMakeFiles/[^/]*\.dir/||')
+compiled=$(printf '%s\n' "${objects[@]}" | sed 's|CMakeFiles/[^/]*\.dir/||; s|^[^/]*/__/||')
 missing=0
 while IFS= read -r source; do
     if ! grep -qxF "$source.obj" <<<"$compiled"; then
