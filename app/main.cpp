@@ -6,11 +6,14 @@
 #include "app/look.h"
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
+#include "app/stopsignals.h"
 #include "base/logging.h"
 #include "base/platformchoice.h"
 #include "sensor/kestrinmanager.h"
 
-int main(int argc, char *argv[])
+namespace {
+
+int run(int argc, char *argv[])
 {
     installMessagePattern();
     const CommandLine commandLine = parseCommandLine(argc, argv);
@@ -37,6 +40,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setQuitLockEnabled(true);
 
     MainWindow w;
+    quitOnStopSignals(&w);
     if (commandLine.hidden)
         w.startHidden();
     else
@@ -46,4 +50,14 @@ int main(int argc, char *argv[])
     new KestrinManager(&w);  // lives until the process ends
 
     return a.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int code = run(argc, argv);
+    // Everything is down by now: a stop by signal ends the process by it.
+    endByStopSignal();
+    return code;
 }

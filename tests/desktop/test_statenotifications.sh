@@ -3,7 +3,9 @@
 # with its own notification server: the sensor unplugged (its presence
 # file removed), the critical notification is on the screen; plugged in
 # again, it goes before the "back" one comes, so one at most is up; unplugged
-# once more and the app ended with "&Quit", the notification goes with it.
+# once more and the app ended with "&Quit", the notification goes with it;
+# likewise when the app is stopped by SIGTERM (a logout, kill), which still
+# ends it by that signal.
 # Watched on the bus (dbus-monitor) and on the screen (the server's windows).
 # shellcheck source=lib/desktop-env.sh
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
@@ -63,4 +65,24 @@ app_wait_exit
 (($(calls_of CloseNotification | wc -l) > closes)) || fail "the app should close its \"not guarding\" notification when it quits"
 wait_for "$DT_TIMEOUT" "the notification to leave the screen after \"&Quit\"" notifications_shown 0
 screenshot statenotification-after-quit
+
+# 4. Started again, unplugged, then stopped by SIGTERM: the notification
+#    goes as with "&Quit", and the app ends by the signal.
+touch "$present"
+app_start KESTRIN_SIM_SCRIPT="$steady" KESTRIN_SIM_PRESENT_FILE="$present"
+wait_for "$DT_TIMEOUT" "the app's tray icon in the Xfce tray" tray_registered
+guarding_runs() { (($(grep -ac 'Guard state: Guarding' "$APP_LOG") >= 3)); }
+wait_for "$DT_TIMEOUT" "the second run to guard" guarding_runs
+rm -f "$present"
+third_lost() { (($(grep -acF "string \"$LOST\"" "$BUS_MONITOR") >= 3)); }
+wait_for "$DT_TIMEOUT" "the second run's notification that the sensor is gone" third_lost
+wait_for "$DT_TIMEOUT" "xfce4-notifyd to show the notification of the second run" notifications_shown 1
+closes=$(calls_of CloseNotification | wc -l)
+kill -TERM "$APP_PID"
+app_wait_exit
+[[ $APP_STATUS == 143 ]] || fail "SIGTERM should end the app by that signal (status 143), got $APP_STATUS"
+(($(calls_of CloseNotification | wc -l) > closes)) || fail "the app should close its \"not guarding\" notification when SIGTERM stops it"
+wait_for "$DT_TIMEOUT" "the notification to leave the screen after SIGTERM" notifications_shown 0
+grep -aq 'Stop asked by signal 15' "$APP_LOG" || fail "the app should say that a signal stopped it"
+screenshot statenotification-after-sigterm
 dt_log "state notification checks passed"
