@@ -339,6 +339,9 @@ desktop_start() {
     export DISPLAY
     dt_log "X server on $DISPLAY"
 
+    # A whole desktop comes up slowly on a small machine busy with the
+    # other tests: its start gets three times the usual waits.
+    local DT_TIMEOUT=$((DT_TIMEOUT * 3))
     case $DT_DESKTOP in
         openbox) dt_start_openbox ;;
         xfce)
