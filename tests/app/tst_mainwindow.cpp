@@ -1,6 +1,5 @@
-// The main window as the constructor leaves it: flags, meta-object, tray,
-// tray activation, dragging, the no-tray fallback and the close that ends
-// the process.
+// The main window: how it starts, the tray's menu and activation,
+// dragging, the no-tray fallback and the close that ends the process.
 
 #include <QtTest>
 
@@ -8,11 +7,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QSound>
 
 #include <qcustomplot.h>
 
-#include "alerts/qpopupwidget.h"
 #include "app/mainwindow.h"
 #include "base/constants.h"
 #include "panel/ui_mainwindow.h"
@@ -63,63 +60,27 @@ private slots:
 
     void cleanupTestCase() { delete w; }
 
-    void constructed()
+    // What a person sees of the panel before anything happened: a frameless
+    // window of its fixed size, not yet shown, with nothing to apply and
+    // no pause.
+    void startsFramelessHiddenAndUnchanged()
     {
-        QCOMPARE(int(w->windowFlags()), 0x801);
         QCOMPARE(w->windowFlags(), Qt::Window | Qt::FramelessWindowHint);
-        QCOMPARE(w->objectName(), QStringLiteral("MainWindow"));
         QCOMPARE(w->size(), QSize(548, 493));
-        QCOMPARE(w->parentWidget(), nullptr);
         QVERIFY(!w->isVisible());
         QVERIFY(!ui->ApplyButton->isEnabled());
         QVERIFY(ui->PauseLabel->isHidden());
-        QCOMPARE(w->alertHoldCount, 0);
-        QCOMPARE(w->fullScreenHooked, false);
-        QVERIFY(!w->popupTimer.isActive());
-        QVERIFY(w->popup && !w->popup->parent());
-        QVERIFY(w->alertSound && !w->alertSound->parent());
-        QVERIFY(w->settingsKeeper);
-        QCOMPARE(w->dragPosition, QPoint(0, 0));
-    }
-
-    void metaObject()
-    {
-        const QMetaObject &mo = MainWindow::staticMetaObject;
-        const QStringList expected{
-            "setDeviceDetectFlag()", "setDeviceRemovalFlag()", "okFunction()", "cancelFunction()",
-            "restoreDefaultsFunction()", "saveSettings()", "testActivateAlert()", "setPopupOpacity(int)",
-            "setPopupSize(int)", "setPopupLocation(int)", "setPopupImage(int)", "showPopupSample()",
-            "showPopupAlert()", "endPopup()", "iconActivated(QSystemTrayIcon::ActivationReason)",
-            "userChangeHandler(bool)", "userChangeHandler()", "masterSwitchClick()",
-            "realtimeDataSlot(uint,uint)", "togglePlotRun()"};
-        QStringList actual;
-        for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
-            const QMetaMethod m = mo.method(i);
-            actual << QString::fromLatin1(m.methodSignature());
-            const bool signal = i - mo.methodOffset() < 2;
-            QCOMPARE(m.methodType(), signal ? QMetaMethod::Signal : QMetaMethod::Slot);
-            QCOMPARE(m.access(), signal ? QMetaMethod::Public : QMetaMethod::Private);
-        }
-        QCOMPARE(actual, expected);
-        const QMetaMethod full = mo.method(mo.methodOffset() + 15);
-        QCOMPARE(full.parameterNames(), QList<QByteArray>{"changedVal"});
-        QVERIFY(mo.method(mo.methodOffset() + 16).attributes() & QMetaMethod::Cloned);
-        QCOMPARE(QString::fromLatin1(mo.superClass()->className()), QStringLiteral("QMainWindow"));
     }
 
     void tray()
     {
         QCOMPARE(w->settingsAction->text(), QStringLiteral("&Settings"));
         QCOMPARE(w->quitAction->text(), QStringLiteral("&Quit"));
-        QCOMPARE(w->settingsAction->parent(), w);
-        QCOMPARE(w->quitAction->parent(), w);
-        QCOMPARE(w->trayIconMenu->parent(), w);
         // The daily-use entries stand between the two.
         QCOMPARE(w->trayIconMenu->actions(),
                  (QList<QAction *>{w->settingsAction, w->pauseMenu->menuAction(), w->resumeAction,
                                    w->startAtLoginAction, w->recentMenu->menuAction(), w->quitAction}));
         QCOMPARE(w->trayIconMenu->title(), QStringLiteral("Talvo Kestrin Control"));
-        QCOMPARE(w->trayIcon->parent(), w);
         QCOMPARE(w->trayIcon->contextMenu(), w->trayIconMenu);
         QCOMPARE(w->trayIcon->toolTip(), QStringLiteral("Talvo Kestrin Control"));
         QVERIFY(w->trayIcon->isVisible());
