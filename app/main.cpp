@@ -5,11 +5,11 @@
 #include "app/highdpi.h"
 #include "app/look.h"
 #include "app/mainwindow.h"
+#include "app/sensorlink.h"
 #include "app/singleinstance.h"
 #include "app/stopsignals.h"
 #include "base/logging.h"
 #include "base/platformchoice.h"
-#include "sensor/kestrinmanager.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int run(int argc, char *argv[])
         w.show();
     instance.raiseOnRequest(&w);
     announceMissingTray(&w);
-    new KestrinManager(&w);  // lives until the process ends
+    makeSensorLink(&w);  // lives until the process ends
 
     return a.exec();
 }

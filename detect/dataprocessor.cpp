@@ -1,20 +1,20 @@
 #include "dataprocessor.h"
 
-#include "app/mainwindow.h"
 #include "base/logging.h"
 #include "detect/tickcode.h"
 #include "panel/settingskeeper.h"
 #include "sensor/sensordevice.h"
 
-DataProcessor::DataProcessor(SensorDevice *device, MainWindow *window)
+DataProcessor::DataProcessor(SensorDevice *device, const SettingsKeeper &settings, qint32 &holdCount)
     : QObject(nullptr)
     , device(device)
+    , settings(settings)
+    , holdCount(holdCount)
 {
     if (device->initUSB() != 0)
         qCWarning(lcDetect) << "USB init error";
     if (device->openUSB() != 0)
         qCWarning(lcDetect) << "USB open error";
-    mainWindow = window;
 }
 
 DataProcessor::~DataProcessor()
@@ -48,15 +48,12 @@ KESTRIN_TICK_CODE bool DataProcessor::pollDevice()
     if (!sampleRead)
         lastSample = NoSample;
     const TickResult result = tick(sampleRead ? std::optional<std::uint32_t>(lastSample) : std::nullopt,
-                                   detectionSettings(*mainWindow->settingsKeeper), mainWindow->alertHoldCount,
-                                   [this] { mainWindow->raiseAlert(false); });
-    mainWindow->showSensorReadout(baseline, lastSample, result.step.output);
+                                   detectionSettings(settings), holdCount, [this] { emit alertDue(); });
+    emit ticked(baseline, lastSample, result.step.output);
     return sampleRead;
 }
 
 quint32 DataProcessor::processSample(quint32 raw)
 {
-    return detectAndAlert(raw, detectionSettings(*mainWindow->settingsKeeper), mainWindow->alertHoldCount,
-                          [this] { mainWindow->raiseAlert(false); })
-        .step.output;
+    return detectAndAlert(raw, detectionSettings(settings), holdCount, [this] { emit alertDue(); }).step.output;
 }

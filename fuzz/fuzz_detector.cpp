@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+#include "app/sensorlink.h"
 #include "alerts/alertoutputs.h"
 #include "alerts/qpopupwidget.h"
 #include "app/mainwindow.h"
@@ -79,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     SensorDevice sensor;
     {
-        DataProcessor processor(&sensor, window);
+        const std::unique_ptr<DataProcessor> owned(makeProcessor(&sensor, window));
+        DataProcessor &processor = *owned;
         long processed = 0;
         for (int steps = 0; !in.empty() && steps < 2048; ++steps) {
             checkDetectorState(processor);

@@ -2,30 +2,19 @@
 
 #include <QTimer>
 
-#include "app/mainwindow.h"
-#include "app/traystatus.h"
 #include "base/logging.h"
-#include "detect/dataprocessor.h"
 #include "detect/tickcode.h"
-#include "panel/settingskeeper.h"
-#include "platform/platform.h"
 #include "sensor/sensordevice.h"
+#include "sensor/tickreader.h"
 
-KestrinManager::KestrinManager(MainWindow *window)
+KestrinManager::KestrinManager(SensorDevice *device, TickReader *processor, std::function<bool()> alertsOn)
     : QWidget(nullptr)
-    , mainWindow(window)
+    , device(device)
+    , processor(processor)
+    , alertsOn(std::move(alertsOn))
 {
     clock.start();
-    device = new SensorDevice;
-    processor = new DataProcessor(device, mainWindow);
-
     guard = new GuardWatch(this);
-    if (TrayStatus *tray = mainWindow->trayStatus) {
-        connect(guard, &GuardWatch::stateChanged, tray,
-                [this, tray](GuardState state) { tray->showGuardState(state, sensorDescription()); });
-        connect(guard, &GuardWatch::sensorLost, tray, &TrayStatus::tellSensorLost);
-        connect(guard, &GuardWatch::sensorBack, tray, &TrayStatus::tellSensorBack);
-    }
 
     settleTimer = new QTimer(this);
     settleTimer->setSingleShot(true);
@@ -41,9 +30,6 @@ KestrinManager::KestrinManager(MainWindow *window)
     // manager's meta-object on every tick.
     connect(pollTimer, &QTimer::timeout, this, &KestrinManager::pollUSB);
     pollTimer->start(PollIntervalMs);
-
-    connect(mainWindow, SIGNAL(setDeviceDetectFlag()), this, SLOT(CheckAttachDev()));
-    connect(mainWindow, SIGNAL(setDeviceRemovalFlag()), this, SLOT(CheckDetachDev()));
 }
 
 LinkState KestrinManager::linkState() const
@@ -70,7 +56,7 @@ QString KestrinManager::sensorDescription() const
 KESTRIN_TICK_CODE void KestrinManager::pollUSB()
 {
     const bool sampleRead = device && processor->pollDevice();
-    guard->observe(linkState(), sampleRead, mainWindow->settingsKeeper->alertEnabled, clock.elapsed());
+    guard->observe(linkState(), sampleRead, alertsOn(), clock.elapsed());
 }
 
 void KestrinManager::releaseDevice()

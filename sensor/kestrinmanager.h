@@ -3,22 +3,26 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <functional>
+
 #include "sensor/guardwatch.h"
 
-class DataProcessor;
-class MainWindow;
 class QTimer;
 class SensorDevice;
+class TickReader;
 
-// Keeps the sensor link alive: polls it every 10 ms and follows USB
-// arrivals and removals. Never shown; the widget base only carries the
-// slots.
+// Keeps the sensor link alive: drives the reader of the held sensor every
+// 10 ms and follows USB arrivals and removals, which reach it by its
+// slots. Never shown; the widget base only carries the slots.
 class KestrinManager : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit KestrinManager(MainWindow *window);
+    // Takes the device (opened by the reader's making) and the reader, and
+    // keeps both for its life; alertsOn tells the guard whether the master
+    // switch is on.
+    KestrinManager(SensorDevice *device, TickReader *processor, std::function<bool()> alertsOn);
 
     static constexpr int PollIntervalMs = 10;
     // An arrived sensor is opened once this long has passed without another
@@ -44,9 +48,8 @@ private slots:
     void CheckDetachDev();
 
 public:
-    MainWindow *mainWindow = nullptr;
     SensorDevice *device = nullptr;       // owned; null while none is held
-    DataProcessor *processor = nullptr;   // owned, lives as long as the manager
+    TickReader *processor = nullptr;      // owned, lives as long as the manager
     QTimer *pollTimer = nullptr;
     GuardWatch *guard = nullptr;          // a Qt child of the manager
     // Single shot, started again by every arrival: the settle before the
@@ -63,6 +66,7 @@ private:
     void lookForSensor();
     void followGuardState(GuardState state);
 
+    std::function<bool()> alertsOn;
     QElapsedTimer clock;
     qint64 burstStartMs = 0;        // the first arrival of the settling burst
     qint64 nextOpenAllowedMs = 0;   // a look opens the sensor no sooner

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <random>
 
+#include "app/sensorlink.h"
 #include "app/mainwindow.h"
 #include "detect/dataprocessor.h"
 #include "panel/testwindow.h"
@@ -58,7 +59,8 @@ int main(int argc, char *argv[])
     soak::Desk desk(argc, argv);
 
     auto *window = new MainWindow;
-    auto *manager = new KestrinManager(window);
+    const SensorLink link = makeSensorLink(window);
+    KestrinManager *manager = link.manager;
     manager->pollTimer->stop();  // the soak drives the ticks itself
     auto poll = [&] { QMetaObject::invokeMethod(manager, "pollUSB", Qt::DirectConnection); };
 
@@ -144,7 +146,7 @@ int main(int argc, char *argv[])
 
     // Tear down what the program keeps for the whole run, so the leak check
     // of the sanitizer build sees only what the cycles left behind.
-    DataProcessor *processor = manager->processor;
+    DataProcessor *processor = link.processor;
     SensorDevice *device = manager->device;
     delete manager;
     delete processor;

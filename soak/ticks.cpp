@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <random>
 
+#include "app/sensorlink.h"
 #include "alerts/alertoutputs.h"
 #include "app/mainwindow.h"
 #include "detect/dataprocessor.h"
@@ -44,7 +45,7 @@ int main(int argc, char *argv[])
     window->ui->WindowSwitchBox->setChecked(false);
 
     auto *device = new SensorDevice;
-    auto *processor = new DataProcessor(device, window);
+    auto *processor = makeProcessor(device, window);
 
     std::mt19937 random(8640000);
     long samples = 0, errors = 0, empty = 0, shortReports = 0, gapTicks = 0, gaps = 0;

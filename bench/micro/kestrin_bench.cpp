@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sensorlink.h"
 #include "app/look.h"
 #include "app/mainwindow.h"
 #include "detect/dataprocessor.h"
@@ -69,7 +70,9 @@ public:
     Panel()
     {
         fakehid::reset();
-        manager = new KestrinManager(&window);
+        const SensorLink link = makeSensorLink(&window);
+        manager = link.manager;
+        processor = link.processor;
         manager->pollTimer->stop();
         const QMetaObject *meta = window.metaObject();
         dataSlot = meta->method(meta->indexOfSlot("realtimeDataSlot(uint,uint)"));
@@ -121,6 +124,7 @@ public:
     FakePlatform platform;
     MainWindow window;
     KestrinManager *manager = nullptr;
+    DataProcessor *processor = nullptr;
     SampleSource samples;
 
 private:
@@ -197,7 +201,7 @@ long residentKilobytes()
 void BM_ProcessSample(benchmark::State &state)
 {
     Panel &p = panel();
-    DataProcessor *processor = p.manager->processor;
+    DataProcessor *processor = p.processor;
     for (auto _ : state)
         benchmark::DoNotOptimize(processor->processSample(p.samples.next()));
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/sensorlink.h"
 #include "support/quickexit.h"
 #include "detect/dataprocessor.h"
 #include "detect/detecttesting.h"
@@ -26,7 +27,7 @@ public:
         fakehid::device().present = sensorPresent;
         disarmDetector();
         window = makeQuietWindow();
-        processor = std::make_unique<DataProcessor>(&device, window.get());
+        processor.reset(makeProcessor(&device, window.get()));
     }
 
     ~Fixture() { processor.reset(); }

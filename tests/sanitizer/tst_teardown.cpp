@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSound>
 
+#include "app/sensorlink.h"
 #include "alerts/alertoutputs.h"
 #include "alerts/qpopupwidget.h"
 #include "app/mainwindow.h"
@@ -41,7 +42,8 @@ private slots:
 
         auto *window = new MainWindow;
         window->show();
-        auto *manager = new KestrinManager(window);
+        const SensorLink link = makeSensorLink(window);
+        KestrinManager *manager = link.manager;
         QVERIFY(fakehid::openHandles() == 1);
         if (alertShowing) {
             window->ui->PopupBox->setChecked(true);
@@ -61,7 +63,7 @@ private slots:
         // The sensor link outlives the window; freed here only for the leak
         // check. Its device is still open, as the program leaves it.
         QCOMPARE(fakehid::openHandles(), 1);
-        DataProcessor *processor = manager->processor;
+        DataProcessor *processor = link.processor;
         SensorDevice *device = manager->device;
         delete manager;
         delete processor;

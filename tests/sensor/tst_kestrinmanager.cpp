@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/sensorlink.h"
 #include "support/quickexit.h"
 #include "app/traystatus.h"
 #include "detect/dataprocessor.h"
@@ -37,7 +38,9 @@ public:
         fakehid::device().present = sensorPresent;
         disarmDetector();
         window = makeQuietWindow();
-        manager = std::make_unique<KestrinManager>(window.get());
+        const SensorLink link = makeSensorLink(window.get());
+        manager.reset(link.manager);
+        processor = link.processor;
         // The tests give the ticks themselves.
         QVERIFY(manager->pollTimer->isActive());
         manager->pollTimer->stop();
@@ -47,14 +50,15 @@ public:
     {
         // The manager leaves its processor and device alive, as the
         // program never destroys it; the fixture releases them.
-        std::unique_ptr<DataProcessor> processor(manager->processor);
+        std::unique_ptr<DataProcessor> owned(processor);
         std::unique_ptr<SensorDevice> device(manager->device);
         manager.reset();
-        processor.reset();
+        owned.reset();
     }
 
     MainWindow &w() { return *window; }
     KestrinManager &m() { return *manager; }
+    DataProcessor &p() { return *processor; }
 
     void tick() { QVERIFY(QMetaObject::invokeMethod(manager.get(), "pollUSB")); }
     void tickWith(unsigned sample)
@@ -96,10 +100,10 @@ public:
     // Connected: a device held and open, and the processor reads it.
     bool connected()
     {
-        return m().device && m().device->handle && m().processor->device == m().device;
+        return m().device && m().device->handle && p().device == m().device;
     }
-    bool waiting() { return m().device && !m().device->handle && m().processor->device == m().device; }
-    bool detached() { return !m().device && !m().processor->device; }
+    bool waiting() { return m().device && !m().device->handle && p().device == m().device; }
+    bool detached() { return !m().device && !p().device; }
 
     QStringList takeLines() { return lines.take(); }
 
@@ -107,6 +111,7 @@ public:
 
 private:
     LineRecorder lines{[](const char *, const QString &line) { return linkLines.contains(line); }};
+    DataProcessor *processor = nullptr;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<KestrinManager> manager;
 };
@@ -179,7 +184,7 @@ void KestrinManagerTest::pollClock()
     // Running, the clock reads the sensor by itself.
     fakehid::queueSample(600);
     f.m().pollTimer->start();
-    QTRY_COMPARE_WITH_TIMEOUT(f.m().processor->samplePosition, 1u, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.p().samplePosition, 1u, 10000);
     QVERIFY(!f.m().isVisible());
 }
 
@@ -331,14 +336,14 @@ void KestrinManagerTest::removalWhileAReportWaits()
     Fixture f(true);
     f.tickWith(600);
     f.takeLines();
-    const std::size_t samples = f.m().processor->samplePosition;
+    const std::size_t samples = f.p().samplePosition;
 
     fakehid::queueReport(report);
     f.removal();
     QCOMPARE(f.takeLines(), QStringList{"CheckDetachDev"});
     QVERIFY(f.connected());
     // The report was read and dropped unprocessed.
-    QCOMPARE(std::size_t(f.m().processor->samplePosition), samples);
+    QCOMPARE(std::size_t(f.p().samplePosition), samples);
     f.tick();
     QCOMPARE(f.raw(), 9999u);
 }
@@ -386,7 +391,7 @@ void KestrinManagerTest::reattachContinuesTheDetector()
     QVERIFY(f.connected());
     // The filter goes on from where it was (549, then 555).
     f.tickWith(600);
-    QCOMPARE(f.m().processor->samplePosition, 4u);
+    QCOMPARE(f.p().samplePosition, 4u);
     QCOMPARE(f.output(), 524u);
 }
 
@@ -488,7 +493,7 @@ void KestrinManagerTest::flappingSensorNeverHoldsUpTheLoop()
     flapper.start(30);
 
     QTRY_VERIFY_WITH_TIMEOUT(toggles == 100 && f.m().guard->state() == GuardState::Guarding
-                                 && f.m().processor->samplePosition > 0,
+                                 && f.p().samplePosition > 0,
                              30000);
     const qint64 back = clock.elapsed() - lastToggle;
     std::printf("100 toggles in %lld ms; guarding %lld ms after the last; longest event-loop pause %lld ms\n",

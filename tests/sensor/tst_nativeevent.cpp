@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/sensorlink.h"
 #include "support/fakehidapi.h"
 #include "support/quickexit.h"
 #include "app/look.h"
@@ -96,9 +97,10 @@ private slots:
     void notificationsReachTheLink()
     {
         fakehid::reset();
-        auto manager = std::make_unique<KestrinManager>(window);
+        const SensorLink made = makeSensorLink(window);
+        std::unique_ptr<KestrinManager> manager(made.manager);
         manager->pollTimer->stop();
-        std::unique_ptr<DataProcessor> processor(manager->processor);
+        std::unique_ptr<DataProcessor> processor(made.processor);
         QVERIFY(manager->device && manager->device->handle);
         const QStringList link{"new interface device, set flag", "device removed, set flag", "CheckAttachDev",
                                "CheckDetachDev", "Kestrin Detached", "KM: USB open error"};

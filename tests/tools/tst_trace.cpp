@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 
+#include "app/sensorlink.h"
 #include "tracerun.h"
 
 #include <QLCDNumber>
@@ -232,7 +233,8 @@ void TraceTest::replayTicksAsTheProgram()
     window->settingsKeeper->kestrinTrigLevel = 30;
     window->settingsKeeper->alertHoldWindow = 1;
     SensorDevice device;
-    DataProcessor processor(&device, window.get());
+    const std::unique_ptr<DataProcessor> owned(makeProcessor(&device, window.get()));
+    DataProcessor &processor = *owned;
     QCOMPARE(rows.size(), slotLines.size() - 1);
     int alerts = 0;
     for (int i = 0; i < rows.size(); ++i) {
