@@ -7,8 +7,10 @@ set -euo pipefail
 src=$1
 registered=$(cat "$2")
 missing=0
+# expect NAME FILE [REGEX]: the test NAME (or one whose name matches REGEX)
+# is registered.
 expect() {
-    if ! grep -qxF "$1" <<<"$registered"; then
+    if ! grep -qxF "$1" <<<"$registered" && ! { [[ -n ${3:-} ]] && grep -qxE "$3" <<<"$registered"; }; then
         echo "FAIL: $2 is in the tree but no test runs it (expected the test $1)"
         missing=1
     fi
@@ -25,7 +27,8 @@ for file in desktop/test_*.sh; do
     expect "desktop_${name#test_}" "tests/$file"
 done
 for file in desktop/profiles/*.sh; do
-    expect "desktop_openbox_$(basename "$file" .sh)" "tests/$file"
+    name=$(basename "$file" .sh)
+    expect "desktop_<desktop>_$name" "tests/$file" "desktop_[a-z]+_$name"
 done
 [[ $missing == 0 ]]
 echo "All $(grep -c . <<<"$registered") tests registered, none left out"

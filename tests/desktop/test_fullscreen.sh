@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Motion while a full-screen window is in front: no popup, the tray message
-# instead (said once in the log, with the way the app warns there), and the
-# overlay hook (the test library) is handed the process name of that
-# window, then released after the visible time.
+# instead (said once in the log, with the way the app warns there), seen on
+# a capture of the whole screen over the window, and the overlay hook (the
+# test library) is handed the process name of that window, then released
+# after the visible time.
 # shellcheck source=lib/desktop-env.sh
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 # shellcheck source=lib/fullscreen.sh
@@ -39,11 +40,22 @@ covers_screen() { [[ $(geometry "$1") == "0 0 $SCREEN_W $SCREEN_H" ]]; }
 wait_for "$DT_TIMEOUT" "xev to cover the screen" covers_screen "$FULLSCREEN_WIN"
 # A popup of an alert from before may still be up for its 5 s.
 wait_for "$DT_TIMEOUT" "any popup from before the full-screen window to close" not popup_window
+# On the screen nothing but the full-screen window (no tray message up).
+covered() { import -window root "$DT_TMP/fullscreen.png" && (($(not_white "$DT_TMP/fullscreen.png") < 5000)); }
+wait_for "$DT_TIMEOUT" "a capture of the screen to show only the full-screen window" covered
+before=$(not_white "$DT_TMP/fullscreen.png")
 hooked_before=$(grep -ac '^HookIntoProcess' "$hooklog" || true)
 
 # From here on every alert is a full-screen one.
 wait_tray_balloon
 screenshot_settled tray-message "$BALLOON_WIN"
+# What a person sees: the message drawn over the full-screen window.
+shows_warning() {
+    import -window root "$ARTIFACTS/fullscreen-warning.png" &&
+        (($(not_white "$ARTIFACTS/fullscreen-warning.png") > before + 3000))
+}
+wait_for "$DT_TIMEOUT" "a capture of the screen to show the tray message over the full-screen window (see fullscreen-warning.png)" shows_warning
+dt_log "over the full-screen window $(not_white "$ARTIFACTS/fullscreen-warning.png") pixels are not the window's white (before the alert: $before)"
 hooked() { (($(grep -ac '^HookIntoProcess xev$' "$hooklog") > hooked_before)); }
 wait_for "$DT_TIMEOUT" "the hook library to receive HookIntoProcess xev (log: $(tr '\n' ';' <"$hooklog"))" hooked
 wait_for "$DT_TIMEOUT" "the hook to be released after the visible time (UnhookFromProcess xev)" \

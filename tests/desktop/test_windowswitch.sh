@@ -3,9 +3,11 @@
 # motion the app asks openbox to show the desktop (_NET_SHOWING_DESKTOP
 # becomes 1) and asks the file manager on the session bus to show the home
 # folder (org.freedesktop.FileManager1.ShowFolders, seen by the stand-in);
-# the popup stays in its corner, visible, without the focus. Without a
-# session bus, xdg-open opens the home folder instead (seen as a started
-# process). Each means is named once in the log.
+# from the alert to the end of its visible time the popup stays up in its
+# corner, not activated, while the work in front goes out of sight and
+# stays so. Without a session bus, xdg-open opens the home folder instead
+# (seen as a started process), with the same checks. Each means is named
+# once in the log.
 # shellcheck source=lib/desktop-env.sh
 source "$(dirname "$0")/lib/desktop-env.sh" "$@"
 # shellcheck source=lib/session-bus.sh
@@ -20,12 +22,56 @@ bus_standin --file-manager
 noxdg=$DT_TMP/noxdg
 path_without_openers "$noxdg"
 
-# Motion every 6 s; the popup stays 4 s.
+# Motion every 12 s; the popup stays 8 s, time to see it stay on a busy
+# machine, and goes 4 s before the next alert.
+visible=8
 script=$DT_TMP/steps.txt
-motion_every 6 "$script"
-app_settings windowSwitchEnabled=true alertHoldWindow=1 popupDisplayTime=4
+motion_every 12 "$script"
+app_settings windowSwitchEnabled=true alertHoldWindow=1 popupDisplayTime=$visible
 app_start KESTRIN_SIM_SCRIPT="$script" PATH="$noxdg"
 win=$(app_window)
+
+# One alert with the work in sight before it: from the popup until its
+# visible time is nearly over (a timer fires late, never early) the popup
+# is up in its corner, 269 x 208, and not activated, while the window
+# switch shows the desktop and asks for the file manager (FILE_MANAGER_ASKED,
+# a command); once out of sight, the work (WORK) stays so.
+check_switch_with_popup() {
+    wait_for $((DT_TIMEOUT + visible)) "any popup of an alert from before to close" not popup_window
+    leave_showing_desktop
+    is_viewable "$WORK" || fail "the work window should be in sight before the alert"
+    wait_for 60 "the alert popup on motion" popup_window
+    local popup shown_at=$SECONDS switched_at='' asked_at='' hidden_at='' seen_after=0 got
+    popup=$(popup_window)
+    while ((SECONDS - shown_at < visible - 1)); do
+        is_viewable "$popup" || fail "the popup went away $((SECONDS - shown_at)) s after the alert, with the window switch"
+        got=$(geometry "$popup")
+        [[ $got == "1651 832 269 208" ]] || fail "with the window switch the popup should stay in its corner at 1651 832 269 208, is $got"
+        is_active "$popup" && fail "the desktop activated the popup"
+        [[ $(xdotool getwindowfocus) != "$((popup))" ]] || fail "the popup took the keyboard focus"
+        [[ -n $switched_at ]] || ! showing_desktop || switched_at=$SECONDS
+        [[ -n $asked_at ]] || ! "$FILE_MANAGER_ASKED" || asked_at=$SECONDS
+        if [[ -z $hidden_at ]]; then
+            ! out_of_sight "$WORK" || hidden_at=$SECONDS
+        elif ! out_of_sight "$WORK"; then
+            fail "the work window came back in sight $((SECONDS - shown_at)) s after the alert"
+        fi
+        if [[ -n $hidden_at && -n $asked_at ]]; then
+            ((seen_after)) || screenshot "windowswitch-popup-openbox${1:+-$1}"
+            seen_after=$((seen_after + 1))
+        fi
+        sleep 0.2
+    done
+    [[ -n $switched_at ]] || fail "the window switch should show the desktop (_NET_SHOWING_DESKTOP 1) within the popup's visible time"
+    [[ -n $asked_at ]] || fail "the window switch should ask for the file manager ($FILE_MANAGER_ASKED) within the popup's visible time"
+    [[ -n $hidden_at ]] || fail "the window switch should hide the work window within the popup's visible time"
+    ((seen_after > 1)) || fail "the popup was not seen up after the window switch (machine too busy?)"
+    is_unmapped "$win" || fail "the panel should be hidden by show-desktop"
+    [[ $(prop "$popup" _NET_WM_STATE) == *_NET_WM_STATE_SKIP_TASKBAR* ]] || fail "the popup should skip the task bar"
+    dt_log "the work window out of sight $((hidden_at - shown_at)) s after the alert and through the visible time${1:+ ($1)}"
+    # It goes as usual, after its time.
+    wait_for $((DT_TIMEOUT + visible)) "the popup to close after its visible time" is_unmapped "$popup"
+}
 
 # Some work in front: the switch hides it.
 dt_spawn "$DT_TMP/xev.log" xev -event keyboard -geometry 400x300+100+100
@@ -33,23 +79,11 @@ wait_for "$DT_TIMEOUT" "the xev window \"Event Tester\"" xdotool search --onlyvi
 xevwin=$(xdotool search --onlyvisible --name '^Event Tester$' | head -n 1)
 xdotool windowactivate "$xevwin"
 wait_for "$DT_TIMEOUT" "the xev window to be activated" is_active "$xevwin"
-leave_showing_desktop
+WORK=$xevwin
 
 home_shown() { bus_calls_have "ShowFolders file://$APP_HOME"; }
-wait_for 60 "the window switch to show the desktop (_NET_SHOWING_DESKTOP 1)" showing_desktop
-wait_for "$DT_TIMEOUT" "ShowFolders file://$APP_HOME at the stand-in file manager" home_shown
-popup=$(popup_window) || fail "the popup is not visible after the window switch"
-[[ $(geometry "$popup") == "1651 832 269 208" ]] ||
-    fail "after the switch the popup should be in its corner at 1651 832 269 208, is $(geometry "$popup")"
-is_unmapped "$win" || fail "the panel should be hidden by show-desktop"
-[[ $(xdotool getwindowfocus) != "$((popup))" ]] || fail "the popup took the keyboard focus"
-is_active "$popup" && fail "the desktop activated the popup"
-[[ $(prop "$popup" _NET_WM_STATE) == *_NET_WM_STATE_SKIP_TASKBAR* ]] || fail "the popup should skip the task bar"
-screenshot windowswitch-popup-openbox
-# It stays up to its time, then goes as usual.
-sleep 1
-is_viewable "$popup" || fail "the popup went before its time after the window switch"
-wait_for "$DT_TIMEOUT" "the popup to close after its visible time" not popup_window
+FILE_MANAGER_ASKED=home_shown
+check_switch_with_popup
 
 # A second switch: the means are named once.
 leave_showing_desktop
@@ -71,10 +105,10 @@ xdglog=$DT_TMP/xdg-open.log
 fake_xdg_open "$xdgbin" "$xdglog"
 leave_showing_desktop
 app_start KESTRIN_SIM_SCRIPT="$script" PATH="$xdgbin:$noxdg"
-app_window >/dev/null
+win=$(app_window)
 xdg_opened() { [[ -s "$xdglog" ]] && grep -aqx "$APP_HOME" "$xdglog"; }
-wait_for 60 "xdg-open to be started with the home folder $APP_HOME" xdg_opened
-wait_for "$DT_TIMEOUT" "the window switch to show the desktop" showing_desktop
+FILE_MANAGER_ASKED=xdg_opened
+check_switch_with_popup xdg-open
 grep -aqx 'Window switch: file manager by xdg-open' "$APP_LOG" ||
     fail "the app should log \"Window switch: file manager by xdg-open\""
 app_running || fail "the app ended during the window switch checks"

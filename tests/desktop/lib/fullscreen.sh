@@ -7,6 +7,8 @@
 #                               it full screen and active; sets FULLSCREEN_WIN
 #   wait_tray_balloon           waits (60 s) for Qt's tray message balloon, failing
 #                               should a popup show meanwhile; sets BALLOON_WIN
+#   not_white FILE              the number of pixels of the screen capture FILE
+#                               that are not the full-screen xev's white
 #   check_popup_above_fullscreen WID X Y W H
 #                               the popup over the full-screen window: at X Y W H,
 #                               a window the window manager does not manage
@@ -26,6 +28,11 @@ fullscreen_xev() {
     xdotool windowactivate "$FULLSCREEN_WIN"
     wait_for "$DT_TIMEOUT" "xev to be full screen (_NET_WM_STATE_FULLSCREEN)" is_fullscreen "$FULLSCREEN_WIN"
     wait_for "$DT_TIMEOUT" "the full-screen xev window to be activated" is_active "$FULLSCREEN_WIN"
+}
+
+not_white() {
+    [[ -s $DT_TMP/white.png ]] || convert -size "${SCREEN_W}x${SCREEN_H}" xc:white "$DT_TMP/white.png"
+    compare -metric AE -fuzz 10% "$1" "$DT_TMP/white.png" null: 2>&1 | cut -d' ' -f1 || true
 }
 
 wait_tray_balloon() {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Motion alerts on one desktop (KESTRIN_DESKTOP: openbox, xfce, plasma,
-# mate, cinnamon or lxqt), from the simulated sensor:
+# Motion alerts on one desktop with a session bus (KESTRIN_DESKTOP: xfce,
+# plasma, mate, cinnamon or lxqt; openbox's are test_fullscreen.sh's and
+# test_windowswitch.sh's), from the simulated sensor:
 # - over a full-screen window the message reaches the desktop's
 #   notification server with urgency critical and the popup's visible time
-#   (dbus-monitor), or shows as the tray's own balloon where there is no
-#   notification server; where the server does not show it there (MATE's,
+#   (dbus-monitor); where the server does not show it there (MATE's,
 #   Cinnamon's) the popup shows above the full-screen window, in its
 #   corner, unmanaged and without the focus, elsewhere no popup shows; and
 #   a capture of the whole screen shows the warning over the window;
@@ -24,14 +24,12 @@ source "$(dirname "$0")/../lib/windowswitch.sh"
 
 desktop_start
 name=$DT_DESKTOP
-has_bus=0
-[[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && has_bus=1
+[[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] || fail "the $name desktop should have a session bus"
 
 # How each desktop warns over a full-screen window: the message alone, or
 # the message and the popup above the window.
 #   desktop    popup too
 ways=(
-    "openbox   no"
     "xfce      no"
     "plasma    no"
     "lxqt      no"
@@ -48,28 +46,20 @@ warning_popup() { [[ $popup_too == yes ]] && popup_window; }
 no_stray_popup() {
     [[ $popup_too == yes ]] || ! popup_window >/dev/null || fail "a popup showed while a full-screen window was in front"
 }
-# The pixels of a screen capture that are not the full-screen xev's white.
-white=$DT_TMP/white.png
-convert -size ${SCREEN_W}x${SCREEN_H} xc:white "$white"
-not_white() { compare -metric AE -fuzz 10% "$1" "$white" null: 2>&1 | cut -d' ' -f1 || true; }
 
 # xdg-open, should the app start it, notes its arguments.
 xdg_log=$DT_TMP/xdg-open.log
 # Where the desktop has a file manager of its own, the real xdg-open then
 # opens it.
-if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && dt_session_bus_services | grep -q 'FileManager1$'; then
+if dt_session_bus_services | grep -q 'FileManager1$'; then
     fake_xdg_open "$DT_TMP/bin" "$xdg_log" --through
 else
     fake_xdg_open "$DT_TMP/bin" "$xdg_log"
 fi
 
-if ((has_bus)); then
-    dt_monitor_start "$BUS_MONITOR" "interface='org.freedesktop.FileManager1'" \
-        "interface='org.freedesktop.Notifications',member='Notify'" \
-        "interface='org.freedesktop.Notifications',member='CloseNotification'"
-else
-    : >"$BUS_MONITOR"
-fi
+dt_monitor_start "$BUS_MONITOR" "interface='org.freedesktop.FileManager1'" \
+    "interface='org.freedesktop.Notifications',member='Notify'" \
+    "interface='org.freedesktop.Notifications',member='CloseNotification'"
 
 # --- Over a full-screen window: motion every 8 s, so alerts keep coming
 # once the full-screen window is in front, however long the set-up takes.
@@ -94,27 +84,19 @@ message=
 deadline=$((SECONDS + 60))
 until [[ -n "$message" ]]; do
     no_stray_popup
-    if ((has_bus)); then
-        [[ -z $(bus_notify_call "Motion Alert!") ]] || message=notification
-    else
-        message=$(app_window_of_type _NET_WM_WINDOW_TYPE_TOOLTIP) || message=
-    fi
+    [[ -z $(bus_notify_call "Motion Alert!") ]] || message=notification
     ((SECONDS < deadline)) || fail "timed out waiting for the message over the full-screen window"
     sleep 0.1
 done
-if ((has_bus)); then
-    # The call in full: the arguments of Notify in their order.
-    call=$(bus_notify_call "Motion Alert!")
-    dt_log "Notify: $(tr -s ' \n' ' ' <<<"$call" | cut -c1-400)"
-    [[ $call == *'string "Talvo Kestrin"'*'string "Motion Alert!"'* ]] ||
-        fail "the notification should have the title \"Talvo Kestrin\" and the text \"Motion Alert!\": $call"
-    tr -s ' \n' ' ' <<<"$call" | grep -q 'string "urgency" variant byte 2 )' ||
-        fail "the notification should have the hint urgency 2 (critical): $call"
-    [[ $(tail -n 1 <<<"$call" | tr -s ' ') == " int32 5000" ]] ||
-        fail "the notification should expire after the popup's visible time (int32 5000): $call"
-else
-    screenshot_settled "$name-notification" "$message"
-fi
+# The call in full: the arguments of Notify in their order.
+call=$(bus_notify_call "Motion Alert!")
+dt_log "Notify: $(tr -s ' \n' ' ' <<<"$call" | cut -c1-400)"
+[[ $call == *'string "Talvo Kestrin"'*'string "Motion Alert!"'* ]] ||
+    fail "the notification should have the title \"Talvo Kestrin\" and the text \"Motion Alert!\": $call"
+tr -s ' \n' ' ' <<<"$call" | grep -q 'string "urgency" variant byte 2 )' ||
+    fail "the notification should have the hint urgency 2 (critical): $call"
+[[ $(tail -n 1 <<<"$call" | tr -s ' ') == " int32 5000" ]] ||
+    fail "the notification should expire after the popup's visible time (int32 5000): $call"
 if [[ $popup_too == yes ]]; then
     wait_for "$DT_TIMEOUT" "the popup above the full-screen window" warning_popup
     read -r pw ph < <(popup_size 20 684 528)
@@ -128,17 +110,13 @@ shows_warning() {
         (($(not_white "$ARTIFACTS/$name-fullscreen-warning.png") > before + 3000))
 }
 wait_for "$DT_TIMEOUT" "a capture of the screen to show the warning over the full-screen window (see $name-fullscreen-warning.png)" shows_warning
-if ((has_bus)); then
-    cp "$ARTIFACTS/$name-fullscreen-warning.png" "$ARTIFACTS/$name-notification.png"
-fi
+cp "$ARTIFACTS/$name-fullscreen-warning.png" "$ARTIFACTS/$name-notification.png"
 dt_log "over the full-screen window $(not_white "$ARTIFACTS/$name-fullscreen-warning.png") pixels are not the window's white (before the alert: $before)"
-if ((has_bus)); then
-    # A critical notification stays until it is closed: the app closes it
-    # after the visible time.
-    closed() { [[ -n $(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.Notifications CloseNotification) ]]; }
-    wait_for "$DT_TIMEOUT" "the app to close its notification after the visible time (CloseNotification)" closed
-    cp "$BUS_MONITOR" "$ARTIFACTS/$name-dbus-monitor.log"
-fi
+# A critical notification stays until it is closed: the app closes it
+# after the visible time.
+closed() { [[ -n $(dt_monitor_calls "$BUS_MONITOR" org.freedesktop.Notifications CloseNotification) ]]; }
+wait_for "$DT_TIMEOUT" "the app to close its notification after the visible time (CloseNotification)" closed
+cp "$BUS_MONITOR" "$ARTIFACTS/$name-dbus-monitor.log"
 said=$(grep -a -m1 '^Over a full-screen window the warning is' "$APP_LOG") ||
     fail "the app should say which way it warns over a full-screen window (\"Over a full-screen window the warning is ...\")"
 dt_log "the app: $said"
@@ -185,7 +163,7 @@ file_manager_asked() {
 }
 # The desktop's own file manager (on its bus) opens a real window.
 real_file_manager=0
-if ((has_bus)) && dt_session_bus_services | grep -q 'FileManager1$'; then real_file_manager=1; fi
+if dt_session_bus_services | grep -q 'FileManager1$'; then real_file_manager=1; fi
 # KWin ends show-desktop as soon as a window opens: the switch minimises
 # the windows there instead.
 kwin=0
