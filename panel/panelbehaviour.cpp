@@ -5,8 +5,6 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
-#include <array>
-
 #include "alerts/qpopupwidget.h"
 #include "base/logging.h"
 #include "panel/settingskeeper.h"
@@ -30,14 +28,6 @@ void showSaveFailure(QWidget *panel, const QString &file, const QString &reason)
                      .arg(QDir::toNativeSeparators(file), reason));
     box->setInformativeText(QStringLiteral("The changes stay in effect until the program ends."));
     box->open();
-}
-
-// The panel widget that shows a setting.
-QWidget *panelWidget(const QWidget *panel, const SettingsKeeper::Setting &setting)
-{
-    QWidget *widget = panel->findChild<QWidget *>(QString::fromLatin1(setting.widget));
-    Q_ASSERT(widget);
-    return widget;
 }
 
 } // namespace
@@ -88,7 +78,7 @@ void MainWindow::saveSettings()
 
     SettingsKeeper *s = settingsKeeper;
     for (const SettingsKeeper::Setting &setting : SettingsKeeper::settings)
-        setting.setField(*s, panelWidget(this, setting)->property(setting.property));
+        setting.takeFrom(*ui, *s);
 
     if (s->writeValues() != 0) {
         qCWarning(lcPanel) << "Settings save fail";
@@ -132,15 +122,8 @@ void MainWindow::loadSettings(int mode)
 
     // Each widget that really changes runs its slots: the popup follows, and
     // the Apply buttons, which that enables, are disabled again below.
-    static const auto panelOrder = [] {
-        std::array<const SettingsKeeper::Setting *, std::tuple_size<decltype(SettingsKeeper::settings)>::value> order{};
-        for (const SettingsKeeper::Setting &setting : SettingsKeeper::settings)
-            order[size_t(setting.panelStep)] = &setting;
-        return order;
-    }();
-    for (const SettingsKeeper::Setting *setting : panelOrder)
-        panelWidget(this, *setting)
-            ->setProperty(setting->property, setting->recordValue(*settingsKeeper));
+    for (const SettingsKeeper::Setting *setting : SettingsKeeper::panelOrder)
+        setting->showOn(*ui, *settingsKeeper);
 
     userChangeHandler(false);
 }

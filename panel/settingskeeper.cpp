@@ -16,6 +16,7 @@
 
 #include "base/logging.h"
 #include "base/ownfiles.h"
+#include "panel/ui_mainwindow.h"
 
 namespace {
 
@@ -171,32 +172,75 @@ SettingsKeeper::SettingsKeeper()
 {
 }
 
-const std::array<SettingsKeeper::Setting, 12> SettingsKeeper::settings = {{
-    {"alertEnabled", Setting::Bool, true, false, &SettingsKeeper::alertEnabled, nullptr,
-     "ActiveBox", "checked", 0},
-    {"popupEnabled", Setting::Bool, true, false, &SettingsKeeper::popupEnabled, nullptr,
-     "PopupBox", "checked", 1},
-    {"soundEnabled", Setting::Bool, false, false, &SettingsKeeper::soundEnabled, nullptr,
-     "SoundBox", "checked", 2},
-    {"windowSwitchEnabled", Setting::Bool, false, false, &SettingsKeeper::windowSwitchEnabled,
-     nullptr, "WindowSwitchBox", "checked", 3},
-    {"popupOpacity", Setting::UInt, 60, false, nullptr, &SettingsKeeper::popupOpacity,
-     "OpacitySlider", "value", 4},
-    {"popupSize", Setting::UInt, 20, false, nullptr, &SettingsKeeper::popupSize, "SizeSlider",
-     "value", 5},
-    {"userPopupLocation", Setting::Int, 1, false, nullptr, &SettingsKeeper::userPopupLocation,
-     "PopupLocationSelectMenu", "currentIndex", 6},
-    {"popupDisplayTime", Setting::UInt, 3, false, nullptr, &SettingsKeeper::popupDisplayTime,
-     "PopupTimeSpinBox", "value", 8},
-    {"userPopupImage", Setting::UInt, 0, false, nullptr, &SettingsKeeper::userPopupImage,
-     "ImageSelectMenu", "currentIndex", 7},
-    {"alertHoldWindow", Setting::UInt, 10, true, nullptr, &SettingsKeeper::alertHoldWindow,
-     "HoldTimeSpinBox", "value", 9},
-    {"kestrinSensitivity", Setting::UInt, 25, true, nullptr, &SettingsKeeper::kestrinSensitivity,
-     "SensitivityDial", "value", 10},
-    {"kestrinTrigLevel", Setting::UInt, 50, true, nullptr, &SettingsKeeper::kestrinTrigLevel,
-     "TrigLevelSlider", "value", 11},
-}};
+namespace {
+
+using Setting = SettingsKeeper::Setting;
+
+// What each kind of panel widget shows of a setting, and how it is set.
+int shownValue(const QAbstractButton *box) { return box->isChecked(); }
+int shownValue(const QAbstractSlider *slider) { return slider->value(); }
+int shownValue(const QSpinBox *box) { return box->value(); }
+int shownValue(const QComboBox *menu) { return menu->currentIndex(); }
+void showValue(QAbstractButton *box, int value) { box->setChecked(value != 0); }
+void showValue(QAbstractSlider *slider, int value) { slider->setValue(value); }
+void showValue(QSpinBox *box, int value) { box->setValue(value); }
+void showValue(QComboBox *menu, int value) { menu->setCurrentIndex(value); }
+
+// The widget at a member of the panel's widget record.
+template <auto member>
+struct PanelWidget {
+    static int value(const Ui_MainWindow &ui) { return shownValue(ui.*member); }
+    static void show(const Ui_MainWindow &ui, int value) { showValue(ui.*member, value); }
+};
+
+constexpr Setting row(const char *key, Setting::Type type, int defaultValue, bool alwaysReset,
+                      bool SettingsKeeper::*flag, Setting::ShownValue shown, Setting::Show show,
+                      int panelStep)
+{
+    return {key, type, defaultValue, alwaysReset, flag, nullptr, shown, show, panelStep};
+}
+
+constexpr Setting row(const char *key, Setting::Type type, int defaultValue, bool alwaysReset,
+                      qint32 SettingsKeeper::*number, Setting::ShownValue shown, Setting::Show show,
+                      int panelStep)
+{
+    return {key, type, defaultValue, alwaysReset, nullptr, number, shown, show, panelStep};
+}
+
+// Each step of the panel is taken by exactly one setting.
+#define KESTRIN_SETTING_STEP(type, name, defaultValue, alwaysReset, widget, panelStep) panelStep,
+constexpr int panelSteps[] = {KESTRIN_SETTINGS(KESTRIN_SETTING_STEP)};
+#undef KESTRIN_SETTING_STEP
+
+constexpr bool stepsArePanelOrder()
+{
+    for (std::size_t step = 0; step < SettingsKeeper::settingCount; ++step) {
+        int takers = 0;
+        for (int taken : panelSteps)
+            takers += std::size_t(taken) == step;
+        if (takers != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(stepsArePanelOrder(), "the panel steps are 0 to 11, each taken once");
+
+} // namespace
+
+#define KESTRIN_SETTING_ROW(type, name, defaultValue, alwaysReset, widget, panelStep)      \
+    row(#name, Setting::type, defaultValue, alwaysReset, &SettingsKeeper::name,          \
+        &PanelWidget<&Ui_MainWindow::widget>::value, &PanelWidget<&Ui_MainWindow::widget>::show, \
+        panelStep),
+const std::array<Setting, SettingsKeeper::settingCount> SettingsKeeper::settings = {
+    {KESTRIN_SETTINGS(KESTRIN_SETTING_ROW)}};
+#undef KESTRIN_SETTING_ROW
+
+const std::array<const Setting *, SettingsKeeper::settingCount> SettingsKeeper::panelOrder = [] {
+    std::array<const Setting *, settingCount> order{};
+    for (std::size_t i = 0; i < settingCount; ++i)
+        order[std::size_t(panelSteps[i])] = &settings[i];
+    return order;
+}();
 
 QVariant SettingsKeeper::Setting::recordValue(const SettingsKeeper &keeper) const
 {
@@ -214,6 +258,20 @@ void SettingsKeeper::Setting::setField(SettingsKeeper &keeper, const QVariant &v
         keeper.*flag = value.toBool();
     else
         keeper.*number = value.toInt();
+}
+
+void SettingsKeeper::Setting::showOn(const Ui_MainWindow &ui, const SettingsKeeper &keeper) const
+{
+    show(ui, type == Bool ? int(keeper.*flag) : int(keeper.*number));
+}
+
+void SettingsKeeper::Setting::takeFrom(const Ui_MainWindow &ui, SettingsKeeper &keeper) const
+{
+    const int shown = shownValue(ui);
+    if (type == Bool)
+        keeper.*flag = shown != 0;
+    else
+        keeper.*number = shown;
 }
 
 bool SettingsKeeper::Setting::readField(SettingsKeeper &keeper, const QVariant &stored) const
