@@ -15,6 +15,9 @@ class QSound;
 class QTimerEvent;
 class QPopupWidget;
 class AlertHistory;
+class DataProcessor;
+class SensorDevice;
+struct SensorLink;
 class AlertPause;
 class SettingsKeeper;
 class TrayStatus;
@@ -108,38 +111,50 @@ protected:
     // has no paint message of its own (sensor/nativeevent.cpp).
     bool event(QEvent *event) override;
 
-public:
+private:
+    // Tests look at the parts a person would see and the state behind
+    // them; the sensor link is connected to the hold count and the tray.
+    friend struct WindowInside;
+    friend SensorLink makeSensorLink(MainWindow *window);
+    friend DataProcessor *makeProcessor(SensorDevice *device, MainWindow *window);
+
+    // The panel and the settings it edits.
+    Ui_MainWindow *ui = nullptr;
+    SettingsKeeper *settingsKeeper = nullptr;
+    QPoint dragPosition;
+    bool dragging = false;  // a press reached the window itself, not yet released
+
+    // The alerts: the popup and its display time, the chime, the hold that
+    // spaces alerts (started by the dispatch, advanced by every tick), the
+    // overlay hook around a full-screen application, the window switch's
+    // keys, the tray's pause and the history of alerts that went out.
+    QPopupWidget *popup = nullptr;
+    QBasicTimer popupTimer;
+    QSound *alertSound = nullptr;
+    qint32 alertHoldCount = 0;
     HookLibFunction inDllMessage = nullptr;
     HookLibFunction hookIntoProcess = nullptr;
     HookLibFunction unhookFromProcess = nullptr;
     bool fullScreenHooked = false;
-    qint32 alertHoldCount = 0;
-    SettingsKeeper *settingsKeeper = nullptr;
-    Ui_MainWindow *ui = nullptr;
-    QAction *settingsAction = nullptr;
-    QAction *quitAction = nullptr;
+    KeyInput keyInput;
+    AlertPause *alertPause = nullptr;     // Qt child of the window
+    AlertHistory *alertHistory = nullptr; // created by the window
+    bool historyFailureTold = false; // the user knows the history is not being written
+
+    // The tray: its icon and menu, the guard's state shown there, and the
+    // daily-use entries (app/trayentries.cpp).
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayIconMenu = nullptr;
     TrayStatus *trayStatus = nullptr;  // the tray icon's tool tip and state icon
-    QPopupWidget *popup = nullptr;
-    QBasicTimer popupTimer;
-    QSound *alertSound = nullptr;
-    // The tray's daily-use entries (app/trayentries.cpp): a pause of the
-    // alerts, start at login, the recent alerts.
-    AlertPause *alertPause = nullptr;     // Qt child of the window
-    AlertHistory *alertHistory = nullptr; // created by the window
+    QAction *settingsAction = nullptr;
+    QAction *quitAction = nullptr;
     QMenu *pauseMenu = nullptr;
     QAction *resumeAction = nullptr;
     QAction *startAtLoginAction = nullptr;
     QMenu *recentMenu = nullptr;
     bool trayMenuOpen = false;       // between the tray menu's aboutToShow and aboutToHide
     bool recentStale = false;        // an alert came while it was open
-    bool historyFailureTold = false; // the user knows the history is not being written
-    QPoint dragPosition;
-    bool dragging = false;  // a press reached the window itself, not yet released
-    KeyInput keyInput;
 
-private:
     void makeConnections();
     void createTray();
     // Where the desktop has no system tray, OK and Cancel minimise instead

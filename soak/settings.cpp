@@ -39,6 +39,7 @@
 #include "platform/fake/fakeplatform.h"
 #include "soakcommon.h"
 #include "support/fakehidapi.h"
+#include "support/windowinside.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void printLine(QtMsgType, const QMessageLogContext &context, const QString &mess
 
 void choose(MainWindow &w, const Choices &c)
 {
-    Ui_MainWindow &ui = *w.ui;
+    Ui_MainWindow &ui = *inside(w).ui;
     ui.ActiveBox->setChecked(c.active);
     ui.PopupBox->setChecked(c.popup);
     ui.SoundBox->setChecked(c.sound);
@@ -107,7 +108,7 @@ int runStart(int argc, char *argv[])
     fakehid::device().present = false;
     const QString phase = QString::fromLocal8Bit(argv[2]);
     MainWindow window;
-    std::printf("RECORD %s\n", qPrintable(recordText(*window.settingsKeeper)));
+    std::printf("RECORD %s\n", qPrintable(recordText(*inside(window).settingsKeeper)));
     if (phase.startsWith(QLatin1String("save"))) {
         const int set = argc > 3 ? std::atoi(argv[3]) & 1 : 0;
         choose(window, choiceSets[set]);
@@ -117,7 +118,7 @@ int runStart(int argc, char *argv[])
         QMetaObject::invokeMethod(&window, "saveSettings", Qt::DirectConnection);
         if (unprivileged)
             setfsuid(0);
-        std::printf("SAVED %s\n", qPrintable(recordText(*window.settingsKeeper)));
+        std::printf("SAVED %s\n", qPrintable(recordText(*inside(window).settingsKeeper)));
     }
     std::fflush(stdout);
     return 0;

@@ -26,6 +26,7 @@
 #include "sensor/sensordevice.h"
 #include "soakcommon.h"
 #include "support/fakehidapi.h"
+#include "support/windowinside.h"
 
 int main(int argc, char *argv[])
 {
@@ -34,15 +35,15 @@ int main(int argc, char *argv[])
     alertOutputs.playSound = [](QSound *) {};
 
     auto *window = new MainWindow;
-    SettingsKeeper &settings = *window->settingsKeeper;
+    SettingsKeeper &settings = *inside(window).settingsKeeper;
     settings.alertEnabled = true;
     settings.kestrinSensitivity = 51;
     settings.kestrinTrigLevel = 50;
     settings.alertHoldWindow = 1;
     // Alerts count through the hold count; no popup, chime or key switch.
-    window->ui->PopupBox->setChecked(false);
-    window->ui->SoundBox->setChecked(false);
-    window->ui->WindowSwitchBox->setChecked(false);
+    inside(window).ui->PopupBox->setChecked(false);
+    inside(window).ui->SoundBox->setChecked(false);
+    inside(window).ui->WindowSwitchBox->setChecked(false);
 
     auto *device = new SensorDevice;
     auto *processor = makeProcessor(device, window);
@@ -97,7 +98,7 @@ int main(int argc, char *argv[])
             sample = true;
         }
 
-        const std::int32_t holdBefore = window->alertHoldCount;
+        const std::int32_t holdBefore = inside(window).alertHoldCount;
         clock.start();
         processor->pollDevice();
         const std::int64_t ns = clock.nsecsElapsed();
@@ -106,7 +107,7 @@ int main(int argc, char *argv[])
         overOneMs += ns > 1000000;
 
         const std::int32_t advanced = advanceHoldCount(holdBefore, settings.alertHoldWindow);
-        const bool alerted = window->alertHoldCount != advanced;
+        const bool alerted = inside(window).alertHoldCount != advanced;
         alerts += alerted;
         if (!sample) {
             alertsOnNoSample += alerted;

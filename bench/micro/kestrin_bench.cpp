@@ -35,6 +35,7 @@
 #include "platform/fake/fakeplatform.h"
 #include "sensor/kestrinmanager.h"
 #include "support/fakehidapi.h"
+#include "support/windowinside.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ public:
     }
     void showAdvanced()
     {
-        window.ui->ControlTabs->setCurrentWidget(window.ui->tab_2);
+        inside(window).ui->ControlTabs->setCurrentWidget(inside(window).ui->tab_2);
         window.showNormal();
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("the main window was not shown");
@@ -274,8 +275,8 @@ void BM_DayOfTicks(benchmark::State &state)
     state.counters["VmRSS_before_kB"] = double(before);
     state.counters["VmRSS_after_kB"] = double(after);
     // What the hidden ticks kept aside goes into the graphs on showing.
-    showHeldTicks(*p.window.ui);
-    state.counters["points_kept"] = double(p.window.ui->customPlot->graph(0)->dataCount());
+    showHeldTicks(*inside(p.window).ui);
+    state.counters["points_kept"] = double(inside(p.window).ui->customPlot->graph(0)->dataCount());
 }
 BENCHMARK(BM_DayOfTicks)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -309,7 +310,7 @@ void BM_PlotTickAdvancedReplotEveryTick(benchmark::State &state)
     Panel &p = panel();
     p.showAdvanced();
     p.setRunning(false);
-    auto *plot = static_cast<LivePlot *>(p.window.ui->customPlot);
+    auto *plot = static_cast<LivePlot *>(inside(p.window).ui->customPlot);
     runPaced(state, [&p, plot] {
         p.feed(511, p.samples.next());
         plot->redraw();
@@ -325,14 +326,14 @@ void BM_Replot(benchmark::State &state)
     Panel &p = panel();
     p.showAdvanced();
     p.setRunning(false);
-    QCPGraph *band = p.window.ui->customPlot->graph(0);
-    QCPGraph *mirror = p.window.ui->customPlot->graph(1);
+    QCPGraph *band = inside(p.window).ui->customPlot->graph(0);
+    QCPGraph *mirror = inside(p.window).ui->customPlot->graph(1);
     const bool fill = state.range(0) != 0;
     if (!fill) {
         band->setChannelFillGraph(nullptr);
         band->setBrush(Qt::NoBrush);
     }
-    auto *plot = static_cast<LivePlot *>(p.window.ui->customPlot);
+    auto *plot = static_cast<LivePlot *>(inside(p.window).ui->customPlot);
     for (auto _ : state)
         plot->redraw();
     band->setBrush(QBrush(QColor(61, 133, 198, 255)));

@@ -19,6 +19,7 @@
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
+#include "support/windowinside.h"
 
 struct AlertRecord
 {
@@ -70,7 +71,7 @@ public:
         alertWindow = window.get();
         saved = alertOutputs;
         alertOutputs.playSound = [](QSound *) {
-            alertRecord->sounds.push_back({alertWindow->popup->isVisible(),
+            alertRecord->sounds.push_back({inside(alertWindow).popup->isVisible(),
                                            alertPlatform->keyEvents.size(),
                                            int(alertRecord->trayMessages.size())});
         };
@@ -82,8 +83,8 @@ public:
         };
         previousHandler = qInstallMessageHandler(recordAlertLine);
 
-        w().settingsKeeper->alertEnabled = true;
-        w().settingsKeeper->popupDisplayTime = 3;
+        inside(w()).settingsKeeper->alertEnabled = true;
+        inside(w()).settingsKeeper->popupDisplayTime = 3;
         tick(true, false, false);
     }
 
@@ -91,8 +92,8 @@ public:
     {
         qInstallMessageHandler(previousHandler);
         alertOutputs = saved;
-        window->popup->close();
-        window->popupTimer.stop();
+        inside(window).popup->close();
+        inside(window).popupTimer.stop();
         alertWindow = nullptr;
         alertRecord = nullptr;
         alertPlatform = nullptr;
@@ -102,19 +103,19 @@ public:
 
     void tick(bool popupBox, bool soundBox, bool switchBox)
     {
-        w().ui->PopupBox->setChecked(popupBox);
-        w().ui->SoundBox->setChecked(soundBox);
-        w().ui->WindowSwitchBox->setChecked(switchBox);
+        inside(w()).ui->PopupBox->setChecked(popupBox);
+        inside(w()).ui->SoundBox->setChecked(soundBox);
+        inside(w()).ui->WindowSwitchBox->setChecked(switchBox);
     }
 
     // The overlay hook library, loaded: its functions record each call.
     void loadHookLibrary(bool withHook = true, bool withUnhook = true)
     {
-        w().inDllMessage = [](const char *) { alertRecord->hookCalls.push_back({"InDllMessage", ""}); };
-        w().hookIntoProcess = withHook ? +[](const char *name) {
+        inside(w()).inDllMessage = [](const char *) { alertRecord->hookCalls.push_back({"InDllMessage", ""}); };
+        inside(w()).hookIntoProcess = withHook ? +[](const char *name) {
             alertRecord->hookCalls.push_back({"HookIntoProcess", name});
         } : HookLibFunction(nullptr);
-        w().unhookFromProcess = withUnhook ? +[](const char *name) {
+        inside(w()).unhookFromProcess = withUnhook ? +[](const char *name) {
             alertRecord->hookCalls.push_back({"UnhookFromProcess", name});
         } : HookLibFunction(nullptr);
     }
@@ -122,18 +123,18 @@ public:
     // The popup timer's expiry, delivered as the event loop would.
     void expirePopupTimer()
     {
-        QTimerEvent event(w().popupTimer.timerId());
+        QTimerEvent event(inside(w()).popupTimer.timerId());
         QCoreApplication::sendEvent(&w(), &event);
     }
 
     // The interval the popup timer runs with, or -1 when it is stopped.
     int popupTimerInterval()
     {
-        if (!w().popupTimer.isActive())
+        if (!inside(w()).popupTimer.isActive())
             return -1;
         const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(&w());
         for (const auto &timer : timers) {
-            if (timer.timerId == w().popupTimer.timerId())
+            if (timer.timerId == inside(w()).popupTimer.timerId())
                 return timer.interval;
         }
         return -1;

@@ -2,6 +2,7 @@
 
 #include "alertfixture.h"
 #include "base/constants.h"
+#include "support/windowinside.h"
 
 // A full-screen alert with the overlay hook library loaded (the test
 // stand-in, named by KESTRIN_HOOKLIB_FILE in place of the program's own
@@ -31,12 +32,12 @@ void HookLibraryTest::hookAndReleaseReachLibrary()
 
     hookLibrary.setFileName(qEnvironmentVariable("KESTRIN_HOOKLIB_FILE"));
     AlertFixture f;
-    QVERIFY2(f.w().inDllMessage && f.w().hookIntoProcess && f.w().unhookFromProcess,
+    QVERIFY2(inside(f.w()).inDllMessage && inside(f.w()).hookIntoProcess && inside(f.w()).unhookFromProcess,
              "the test hook library named by KESTRIN_HOOKLIB_FILE should load");
     f.platform.fullScreen = true;
     f.platform.processName = "game";
     f.w().raiseAlert(false);
-    f.w().alertHoldCount = 0;
+    inside(f.w()).alertHoldCount = 0;
     f.w().raiseAlert(false);
     f.platform.processName = "editor";
     f.expirePopupTimer();

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "alertfixture.h"
+#include "support/windowinside.h"
 
 // Which indicators an alert raises, in which order, and how long the popup
 // stays up.
@@ -56,19 +57,19 @@ void AlertDispatchTest::indicatorsFollowSwitchAndBoxes()
     QFETCH(bool, raised);
 
     AlertFixture f;
-    f.w().settingsKeeper->alertEnabled = masterSwitch;
+    inside(f.w()).settingsKeeper->alertEnabled = masterSwitch;
     f.tick(popupBox, soundBox, switchBox);
 
     if (testButton)
-        f.w().ui->TestButton01->click();
+        inside(f.w()).ui->TestButton01->click();
     else
         f.w().raiseAlert(false);
 
-    QCOMPARE(f.w().popup->isVisible(), raised && popupBox);
-    QCOMPARE(f.w().popupTimer.isActive(), raised && popupBox);
+    QCOMPARE(inside(f.w()).popup->isVisible(), raised && popupBox);
+    QCOMPARE(inside(f.w()).popupTimer.isActive(), raised && popupBox);
     QCOMPARE(f.record.sounds.size(), std::size_t(raised && soundBox ? 1 : 0));
     QCOMPARE(f.platform.keyEvents.size(), std::size_t(raised && switchBox ? 8 : 0));
-    QCOMPARE(f.w().alertHoldCount, raised ? 1 : 0);
+    QCOMPARE(inside(f.w()).alertHoldCount, raised ? 1 : 0);
     QCOMPARE(f.platform.fullScreenQueries, raised && popupBox ? 1 : 0);
     QVERIFY(f.record.trayMessages.empty());
 }
@@ -94,8 +95,8 @@ void AlertDispatchTest::boxesAreReadAtTheAlert()
     QCOMPARE(f.record.sounds.size(), std::size_t(1));
 
     // Unticked without saving: the next alert is silent.
-    f.w().ui->SoundBox->setChecked(false);
-    f.w().ui->WindowSwitchBox->setChecked(true);
+    inside(f.w()).ui->SoundBox->setChecked(false);
+    inside(f.w()).ui->WindowSwitchBox->setChecked(true);
     f.w().raiseAlert(false);
     QCOMPARE(f.record.sounds.size(), std::size_t(1));
     QCOMPARE(f.platform.keyEvents.size(), std::size_t(8));
@@ -104,42 +105,42 @@ void AlertDispatchTest::boxesAreReadAtTheAlert()
 void AlertDispatchTest::displayTimeCountsOnceSaved()
 {
     AlertFixture f;
-    f.w().ui->PopupTimeSpinBox->setValue(9);
+    inside(f.w()).ui->PopupTimeSpinBox->setValue(9);
     f.w().raiseAlert(false);
     QCOMPARE(f.popupTimerInterval(), 3000);
 
     QVERIFY(QMetaObject::invokeMethod(&f.w(), "saveSettings"));
-    f.w().alertHoldCount = 0;
+    inside(f.w()).alertHoldCount = 0;
     f.w().raiseAlert(false);
     QCOMPARE(f.popupTimerInterval(), 9000);
 
     // The other cases start from an empty store again.
-    f.w().settingsKeeper->clear();
-    f.w().settingsKeeper->sync();
+    inside(f.w()).settingsKeeper->clear();
+    inside(f.w()).settingsKeeper->sync();
 }
 
 void AlertDispatchTest::popupEndsWhenTimerExpires()
 {
     AlertFixture f;
     f.w().raiseAlert(false);
-    QVERIFY(f.w().popup->isVisible());
+    QVERIFY(inside(f.w()).popup->isVisible());
     QCOMPARE(f.popupTimerInterval(), 3000);
 
     f.expirePopupTimer();
-    QVERIFY(!f.w().popup->isVisible());
-    QVERIFY(!f.w().popupTimer.isActive());
+    QVERIFY(!inside(f.w()).popup->isVisible());
+    QVERIFY(!inside(f.w()).popupTimer.isActive());
 }
 
 void AlertDispatchTest::secondAlertRestartsTimer()
 {
     AlertFixture f;
     f.w().raiseAlert(false);
-    f.w().settingsKeeper->popupDisplayTime = 7;
-    f.w().alertHoldCount = 0;
+    inside(f.w()).settingsKeeper->popupDisplayTime = 7;
+    inside(f.w()).alertHoldCount = 0;
     f.w().raiseAlert(false);
 
     // One timer, running with the time of the latest alert.
-    QVERIFY(f.w().popup->isVisible());
+    QVERIFY(inside(f.w()).popup->isVisible());
     QCOMPARE(f.popupTimerInterval(), 7000);
     int popupTimers = 0;
     for (const auto &timer : QAbstractEventDispatcher::instance()->registeredTimers(&f.w()))
@@ -152,13 +153,13 @@ void AlertDispatchTest::popupClickedAwayLeavesTimerToEnd()
     AlertFixture f;
     f.platform.fullScreen = false;
     f.w().raiseAlert(false);
-    QTest::mouseClick(f.w().popup, Qt::LeftButton);
-    QVERIFY(!f.w().popup->isVisible());
-    QVERIFY(f.w().popupTimer.isActive());
+    QTest::mouseClick(inside(f.w()).popup, Qt::LeftButton);
+    QVERIFY(!inside(f.w()).popup->isVisible());
+    QVERIFY(inside(f.w()).popupTimer.isActive());
 
     f.expirePopupTimer();
-    QVERIFY(!f.w().popup->isVisible());
-    QVERIFY(!f.w().popupTimer.isActive());
+    QVERIFY(!inside(f.w()).popup->isVisible());
+    QVERIFY(!inside(f.w()).popupTimer.isActive());
 }
 
 void AlertDispatchTest::sliderPressedDuringAlert()
@@ -167,28 +168,28 @@ void AlertDispatchTest::sliderPressedDuringAlert()
     f.w().raiseAlert(false);
 
     // The alert's popup stays as the sample, without its timer.
-    emit f.w().ui->OpacitySlider->sliderPressed();
-    QVERIFY(f.w().popup->isVisible());
-    QVERIFY(!f.w().popupTimer.isActive());
+    emit inside(f.w()).ui->OpacitySlider->sliderPressed();
+    QVERIFY(inside(f.w()).popup->isVisible());
+    QVERIFY(!inside(f.w()).popupTimer.isActive());
 
-    emit f.w().ui->OpacitySlider->sliderReleased();
-    QVERIFY(!f.w().popup->isVisible());
+    emit inside(f.w()).ui->OpacitySlider->sliderReleased();
+    QVERIFY(!inside(f.w()).popup->isVisible());
 }
 
 void AlertDispatchTest::sampleReplacesPopupAfterClickAway()
 {
     AlertFixture f;
     f.w().raiseAlert(false);
-    QTest::mouseClick(f.w().popup, Qt::LeftButton);
+    QTest::mouseClick(inside(f.w()).popup, Qt::LeftButton);
 
     // A hidden alert popup leaves its timer running under the sample,
     // and the timer's expiry ends the sample.
-    emit f.w().ui->SizeSlider->sliderPressed();
-    QVERIFY(f.w().popup->isVisible());
-    QVERIFY(f.w().popupTimer.isActive());
+    emit inside(f.w()).ui->SizeSlider->sliderPressed();
+    QVERIFY(inside(f.w()).popup->isVisible());
+    QVERIFY(inside(f.w()).popupTimer.isActive());
     f.expirePopupTimer();
-    QVERIFY(!f.w().popup->isVisible());
-    QVERIFY(!f.w().popupTimer.isActive());
+    QVERIFY(!inside(f.w()).popup->isVisible());
+    QVERIFY(!inside(f.w()).popupTimer.isActive());
 }
 
 void AlertDispatchTest::displayTimeBounds_data()
@@ -211,11 +212,11 @@ void AlertDispatchTest::displayTimeBounds()
     QFETCH(int, milliseconds);
 
     AlertFixture f;
-    f.w().settingsKeeper->popupDisplayTime = seconds;
+    inside(f.w()).settingsKeeper->popupDisplayTime = seconds;
     f.w().raiseAlert(false);
     QCOMPARE(f.popupTimerInterval(), milliseconds);
 
-    f.w().popup->close();
+    inside(f.w()).popup->close();
     f.platform.fullScreen = true;
     f.w().raiseAlert(false);
     QCOMPARE(f.record.trayMessages.size(), std::size_t(1));
@@ -227,10 +228,10 @@ void AlertDispatchTest::unrelatedTimerIsNotThePopupTimer()
 {
     AlertFixture f;
     f.w().raiseAlert(false);
-    QTimerEvent other(f.w().popupTimer.timerId() + 1000);
+    QTimerEvent other(inside(f.w()).popupTimer.timerId() + 1000);
     QCoreApplication::sendEvent(&f.w(), &other);
-    QVERIFY(f.w().popup->isVisible());
-    QVERIFY(f.w().popupTimer.isActive());
+    QVERIFY(inside(f.w()).popup->isVisible());
+    QVERIFY(inside(f.w()).popupTimer.isActive());
 }
 
 QTEST_MAIN(AlertDispatchTest)

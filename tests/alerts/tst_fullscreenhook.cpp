@@ -4,6 +4,7 @@
 
 #include "alertfixture.h"
 #include "alerts/fullscreenhook.h"
+#include "support/windowinside.h"
 
 // Alerts while a full-screen application is in front: the tray message in
 // place of the popup, and the overlay hook around that application.
@@ -48,7 +49,7 @@ void FullScreenHookTest::trayMessageInsteadOfPopup()
     f.platform.fullScreen = true;
     f.w().raiseAlert(false);
 
-    QVERIFY(!f.w().popup->isVisible());
+    QVERIFY(!inside(f.w()).popup->isVisible());
     QCOMPARE(f.record.trayMessages.size(), std::size_t(1));
     QCOMPARE(f.record.trayMessages[0].title, QStringLiteral("Talvo Kestrin"));
     QCOMPARE(f.record.trayMessages[0].message, QStringLiteral("Motion Alert!"));
@@ -64,11 +65,11 @@ void FullScreenHookTest::popupStandsInWithoutTray()
     f.record.trayShowsMessages = false;
     f.w().raiseAlert(false);
 
-    QVERIFY(f.w().popup->isVisible());
+    QVERIFY(inside(f.w()).popup->isVisible());
     QVERIFY(f.record.trayMessages.empty());
     QCOMPARE(f.record.alertLines, QStringList{"Full Screen or Maximized Window In Play"});
     f.expirePopupTimer();
-    QVERIFY(!f.w().popup->isVisible());
+    QVERIFY(!inside(f.w()).popup->isVisible());
 }
 
 void FullScreenHookTest::warningOverFullScreen_data()
@@ -98,23 +99,23 @@ void FullScreenHookTest::warningOverFullScreen()
     f.w().raiseAlert(false);
 
     QCOMPARE(f.record.trayMessages.size(), std::size_t(message ? 1 : 0));
-    QCOMPARE(f.w().popup->isVisible(), popup);
+    QCOMPARE(inside(f.w()).popup->isVisible(), popup);
     // Over the full-screen window the popup is a window the window manager
     // does not manage, so it stays above that window.
-    QCOMPARE(f.w().popup->aboveEverything(), popup);
+    QCOMPARE(inside(f.w()).popup->aboveEverything(), popup);
     QVERIFY(sameCalls(f.record.hookCalls, {{"HookIntoProcess", "fakeapp"}}));
     f.expirePopupTimer();
-    QVERIFY(!f.w().popup->isVisible());
+    QVERIFY(!inside(f.w()).popup->isVisible());
 
     // Without the full-screen window it is the desktop's notification
     // window again, in the same place.
-    const QPoint place = f.w().popup->pos();
+    const QPoint place = inside(f.w()).popup->pos();
     f.platform.fullScreen = false;
-    f.w().alertHoldCount = 0;
+    inside(f.w()).alertHoldCount = 0;
     f.w().raiseAlert(false);
-    QVERIFY(f.w().popup->isVisible());
-    QVERIFY(!f.w().popup->aboveEverything());
-    QCOMPARE(f.w().popup->pos(), place);
+    QVERIFY(inside(f.w()).popup->isVisible());
+    QVERIFY(!inside(f.w()).popup->aboveEverything());
+    QCOMPARE(inside(f.w()).popup->pos(), place);
     QCOMPARE(f.record.trayMessages.size(), std::size_t(message ? 1 : 0));
 }
 
@@ -125,7 +126,7 @@ void FullScreenHookTest::withoutHookLibrary()
     f.w().raiseAlert(false);
     f.expirePopupTimer();
 
-    QVERIFY(!f.w().fullScreenHooked);
+    QVERIFY(!inside(f.w()).fullScreenHooked);
     QCOMPARE(f.platform.processNameQueries, 0);
     QCOMPARE(f.record.alertLines, QStringList{"Full Screen or Maximized Window In Play"});
 }
@@ -137,13 +138,13 @@ void FullScreenHookTest::hookAndReleaseOverTimer()
     f.platform.fullScreen = true;
     f.w().raiseAlert(false);
 
-    QVERIFY(f.w().fullScreenHooked);
+    QVERIFY(inside(f.w()).fullScreenHooked);
     QVERIFY(sameCalls(f.record.hookCalls, {{"HookIntoProcess", "fakeapp"}}));
     QCOMPARE(QByteArray(processName), QByteArray("fakeapp"));
 
     f.expirePopupTimer();
-    QVERIFY(!f.w().fullScreenHooked);
-    QVERIFY(!f.w().popupTimer.isActive());
+    QVERIFY(!inside(f.w()).fullScreenHooked);
+    QVERIFY(!inside(f.w()).popupTimer.isActive());
     QVERIFY(sameCalls(f.record.hookCalls,
                       {{"HookIntoProcess", "fakeapp"}, {"UnhookFromProcess", "fakeapp"}}));
     QCOMPARE(f.record.alertLines, (QStringList{"Full Screen or Maximized Window In Play", "dll true",
@@ -156,7 +157,7 @@ void FullScreenHookTest::secondAlertWhileHooked()
     f.loadHookLibrary();
     f.platform.fullScreen = true;
     f.w().raiseAlert(false);
-    f.w().alertHoldCount = 0;
+    inside(f.w()).alertHoldCount = 0;
     f.w().raiseAlert(false);
 
     QCOMPARE(f.record.trayMessages.size(), std::size_t(2));
@@ -212,11 +213,11 @@ void FullScreenHookTest::unreadableProcess()
     f.platform.fullScreen = true;
     f.platform.processNameReadable = readableAtHook;
     f.w().raiseAlert(false);
-    QCOMPARE(f.w().fullScreenHooked, readableAtHook);
+    QCOMPARE(inside(f.w()).fullScreenHooked, readableAtHook);
     f.platform.processNameReadable = readableAtRelease;
     f.expirePopupTimer();
 
-    QVERIFY(!f.w().fullScreenHooked);
+    QVERIFY(!inside(f.w()).fullScreenHooked);
     QCOMPARE(f.record.alertLines, lines);
     QCOMPARE(int(f.record.hookCalls.size()), calls);
 }
@@ -241,11 +242,11 @@ void FullScreenHookTest::libraryWithoutSomeFunctions()
     f.loadHookLibrary(withHook, withUnhook);
     f.platform.fullScreen = true;
     f.w().raiseAlert(false);
-    QVERIFY(f.w().fullScreenHooked);
+    QVERIFY(inside(f.w()).fullScreenHooked);
     f.expirePopupTimer();
 
     // The missing call is skipped; the flag and the lines go on as usual.
-    QVERIFY(!f.w().fullScreenHooked);
+    QVERIFY(!inside(f.w()).fullScreenHooked);
     QVERIFY(sameCalls(f.record.hookCalls, {{call.toStdString(), "fakeapp"}}));
     QCOMPARE(f.record.alertLines, (QStringList{"Full Screen or Maximized Window In Play", "dll true",
                                                "name=  fakeapp", "FullScreenHooked true", "Unhook!"}));
@@ -273,12 +274,12 @@ void FullScreenHookTest::sliderReleaseAndCloseReleaseHook()
 
     // A sample shown and released while hooked: the release ends the hook
     // although the popup timer still runs.
-    emit f.w().ui->OpacitySlider->sliderPressed();
-    QVERIFY(f.w().popup->isVisible());
-    QVERIFY(f.w().popupTimer.isActive());
-    emit f.w().ui->OpacitySlider->sliderReleased();
-    QVERIFY(!f.w().popup->isVisible());
-    QVERIFY(!f.w().fullScreenHooked);
+    emit inside(f.w()).ui->OpacitySlider->sliderPressed();
+    QVERIFY(inside(f.w()).popup->isVisible());
+    QVERIFY(inside(f.w()).popupTimer.isActive());
+    emit inside(f.w()).ui->OpacitySlider->sliderReleased();
+    QVERIFY(!inside(f.w()).popup->isVisible());
+    QVERIFY(!inside(f.w()).fullScreenHooked);
     QCOMPARE(f.record.hookCalls.back().function, std::string("UnhookFromProcess"));
 }
 
@@ -294,7 +295,7 @@ void FullScreenHookTest::otherIndicatorsStillFollow()
     QCOMPARE(f.record.sounds[0].trayMessages, 1);
     QVERIFY(!f.record.sounds[0].popupVisible);
     QCOMPARE(f.platform.keyEvents.size(), std::size_t(8));
-    QCOMPARE(f.w().alertHoldCount, 1);
+    QCOMPARE(inside(f.w()).alertHoldCount, 1);
 }
 
 QTEST_MAIN(FullScreenHookTest)

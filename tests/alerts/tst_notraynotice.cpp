@@ -3,6 +3,7 @@
 
 #include "alertfixture.h"
 #include "alerts/notray.h"
+#include "support/windowinside.h"
 
 // The notice that the desktop has no system tray: the remedy it names on
 // each desktop, and that it never covers an alert (it waits while a popup
@@ -59,7 +60,7 @@ void NoTrayNoticeTest::alertTakesTheNoticeDown()
     announceMissingTray(&f.w());
     QTRY_VERIFY_WITH_TIMEOUT(notice(f.w()), 10000);
     f.w().raiseAlert(false);
-    QVERIFY(f.w().popup->isVisible());
+    QVERIFY(inside(f.w()).popup->isVisible());
     QTRY_VERIFY(!notice(f.w()));
 }
 
@@ -72,7 +73,7 @@ void NoTrayNoticeTest::noticeWaitsForThePopup()
     QTest::qWait(3000);
     QVERIFY(!notice(f.w()));
     f.expirePopupTimer();
-    QVERIFY(!f.w().popup->isVisible());
+    QVERIFY(!inside(f.w()).popup->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(notice(f.w()), 10000);
 }
 

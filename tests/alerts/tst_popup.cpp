@@ -9,6 +9,7 @@
 #include "alerts/popupgeometry.h"
 #include "panel/testwindow.h"
 #include "platform/fake/fakeplatform.h"
+#include "support/windowinside.h"
 
 Q_DECLARE_METATYPE(Qt::MouseButton)
 
@@ -22,8 +23,8 @@ class PopupTest : public QObject
     std::unique_ptr<TestHome> home;
     TestWindow w;
 
-    QPopupWidget *popup() const { return w->popup; }
-    Ui_MainWindow *ui() const { return w->ui; }
+    QPopupWidget *popup() const { return inside(w).popup; }
+    Ui_MainWindow *ui() const { return inside(w).ui; }
 
     QSize expectedSize(QSize picture, int value) const
     {

@@ -6,6 +6,7 @@
 #include "panel/testwindow.h"
 #include "platform/fake/fakeplatform.h"
 #include "support/quickexit.h"
+#include "support/windowinside.h"
 
 // The popup's opacity in an X11 session (the window opacity, an opaque
 // window) and in a Wayland session (a translucent window whose picture is
@@ -50,10 +51,10 @@ private slots:
         session("x11");
         TestWindow w = makeWindow();
         QVERIFY(!popupDrawsOpacity());
-        w->ui->OpacitySlider->setValue(40);
-        QVERIFY(qAbs(w->popup->windowOpacity() - 0.4) < 1.0 / 255);
-        QVERIFY(!w->popup->testAttribute(Qt::WA_TranslucentBackground));
-        QCOMPARE(w->popup->drawnOpacity, 1.0);
+        inside(w).ui->OpacitySlider->setValue(40);
+        QVERIFY(qAbs(inside(w).popup->windowOpacity() - 0.4) < 1.0 / 255);
+        QVERIFY(!inside(w).popup->testAttribute(Qt::WA_TranslucentBackground));
+        QCOMPARE(inside(w).popup->drawnOpacity, 1.0);
     }
 
     void waylandSessionDrawsThePictureWithAlpha_data()
@@ -69,11 +70,11 @@ private slots:
         session("wayland");
         TestWindow w = makeWindow();
         QVERIFY(popupDrawsOpacity());
-        QPopupWidget *popup = w->popup;
+        QPopupWidget *popup = inside(w).popup;
         popup->imageList[0] = cardPicture();
-        w->ui->ImageSelectMenu->setCurrentIndex(1);
-        w->ui->ImageSelectMenu->setCurrentIndex(0);
-        w->ui->OpacitySlider->setValue(value);
+        inside(w).ui->ImageSelectMenu->setCurrentIndex(1);
+        inside(w).ui->ImageSelectMenu->setCurrentIndex(0);
+        inside(w).ui->OpacitySlider->setValue(value);
 
         QVERIFY(popup->testAttribute(Qt::WA_TranslucentBackground));
         QCOMPARE(popup->windowOpacity(), 1.0);

@@ -9,6 +9,7 @@
 #include "alerts/alertpause.h"
 #include "app/autostart.h"
 #include "base/constants.h"
+#include "support/windowinside.h"
 
 // The tray menu's daily-use entries on a real main window: a pause holds
 // alerts back without touching the master switch, the tray says so, the
@@ -28,16 +29,16 @@ private slots:
     void menuTexts()
     {
         AlertFixture f;
-        QCOMPARE(f.w().pauseMenu->title(), QStringLiteral("Pause alerts"));
+        QCOMPARE(inside(f.w()).pauseMenu->title(), QStringLiteral("Pause alerts"));
         QStringList lengths;
-        for (QAction *a : f.w().pauseMenu->actions())
+        for (QAction *a : inside(f.w()).pauseMenu->actions())
             lengths << a->text();
         QCOMPARE(lengths, (QStringList{"15 minutes", "1 hour", "Until resumed"}));
-        QCOMPARE(f.w().resumeAction->text(), QStringLiteral("Resume alerts"));
-        QVERIFY(!f.w().resumeAction->isVisible());
-        QCOMPARE(f.w().startAtLoginAction->text(), QStringLiteral("Start at login"));
-        QVERIFY(f.w().startAtLoginAction->isCheckable());
-        QCOMPARE(f.w().recentMenu->title(), QStringLiteral("Recent alerts"));
+        QCOMPARE(inside(f.w()).resumeAction->text(), QStringLiteral("Resume alerts"));
+        QVERIFY(!inside(f.w()).resumeAction->isVisible());
+        QCOMPARE(inside(f.w()).startAtLoginAction->text(), QStringLiteral("Start at login"));
+        QVERIFY(inside(f.w()).startAtLoginAction->isCheckable());
+        QCOMPARE(inside(f.w()).recentMenu->title(), QStringLiteral("Recent alerts"));
         QCOMPARE(recentTexts(f), QStringList{"No alerts in the last 7 days"});
     }
 
@@ -56,40 +57,40 @@ private slots:
         AlertFixture f;
         f.tick(true, true, true);
         // A stored master switch, so the store can be checked afterwards.
-        f.w().settingsKeeper->alertEnabled = true;
-        QCOMPARE(f.w().settingsKeeper->writeValues(), 0);
-        f.w().settingsKeeper->sync();
+        inside(f.w()).settingsKeeper->alertEnabled = true;
+        QCOMPARE(inside(f.w()).settingsKeeper->writeValues(), 0);
+        inside(f.w()).settingsKeeper->sync();
         const QImage eye = QIcon(appIconPath).pixmap(32, 32).toImage();
 
-        f.w().pauseMenu->actions().at(entry)->trigger();
-        QVERIFY(f.w().alertPause->isPaused());
-        QVERIFY(f.w().resumeAction->isVisible());
-        QCOMPARE(f.w().trayIcon->toolTip(), appTitle + QLatin1Char('\n') + status);
-        QVERIFY(f.w().trayIcon->icon().pixmap(32, 32).toImage() != eye);
+        inside(f.w()).pauseMenu->actions().at(entry)->trigger();
+        QVERIFY(inside(f.w()).alertPause->isPaused());
+        QVERIFY(inside(f.w()).resumeAction->isVisible());
+        QCOMPARE(inside(f.w()).trayIcon->toolTip(), appTitle + QLatin1Char('\n') + status);
+        QVERIFY(inside(f.w()).trayIcon->icon().pixmap(32, 32).toImage() != eye);
 
         f.w().raiseAlert(false);
-        QVERIFY(!f.w().popup->isVisible());
+        QVERIFY(!inside(f.w()).popup->isVisible());
         QVERIFY(f.record.sounds.empty());
         QVERIFY(f.platform.keyEvents.empty());
-        QCOMPARE(f.w().alertHoldCount, 0);
+        QCOMPARE(inside(f.w()).alertHoldCount, 0);
         QCOMPARE(recentTexts(f), QStringList{"No alerts in the last 7 days"});
 
         // The master switch, in the record, on the panel and in the store.
-        QVERIFY(f.w().settingsKeeper->alertEnabled);
-        QVERIFY(f.w().ui->ActiveBox->isChecked());
+        QVERIFY(inside(f.w()).settingsKeeper->alertEnabled);
+        QVERIFY(inside(f.w()).ui->ActiveBox->isChecked());
         QSettings stored(QStringLiteral("Talvo"), QStringLiteral("Kestrin Application"));
         QCOMPARE(stored.value(QStringLiteral("alertEnabled")), QVariant(true));
 
-        f.w().resumeAction->trigger();
-        QVERIFY(!f.w().alertPause->isPaused());
-        QVERIFY(!f.w().resumeAction->isVisible());
-        QCOMPARE(f.w().trayIcon->icon().pixmap(32, 32).toImage(), eye);
-        QCOMPARE(f.w().trayIcon->toolTip(), appTitle);
+        inside(f.w()).resumeAction->trigger();
+        QVERIFY(!inside(f.w()).alertPause->isPaused());
+        QVERIFY(!inside(f.w()).resumeAction->isVisible());
+        QCOMPARE(inside(f.w()).trayIcon->icon().pixmap(32, 32).toImage(), eye);
+        QCOMPARE(inside(f.w()).trayIcon->toolTip(), appTitle);
 
         f.w().raiseAlert(false);
-        QVERIFY(f.w().popup->isVisible());
+        QVERIFY(inside(f.w()).popup->isVisible());
         QCOMPARE(f.record.sounds.size(), std::size_t(1));
-        QCOMPARE(f.w().alertHoldCount, 1);
+        QCOMPARE(inside(f.w()).alertHoldCount, 1);
         QCOMPARE(recentTexts(f).size(), 1);
     }
 
@@ -106,8 +107,8 @@ private slots:
                 f.tick(b.popup, b.sound, b.windowSwitch);
                 f.w().raiseAlert(false);
             }
-            f.w().ui->TestButton01->click();
-            f.w().settingsKeeper->alertEnabled = false;
+            inside(f.w()).ui->TestButton01->click();
+            inside(f.w()).settingsKeeper->alertEnabled = false;
             f.w().raiseAlert(false);
 
             // Each entry says when, to the second, and what went out, in
@@ -120,8 +121,8 @@ private slots:
                 outputs << match.captured(2);
             }
             QCOMPARE(outputs, (QStringList{"nothing ticked", "sound, switch", "popup"}));
-            const QDateTime last = f.w().alertHistory->recent(1).constFirst().time;
-            QCOMPARE(f.w().trayIcon->toolTip(), appTitle + QStringLiteral("\nLast alert: ") + recentAlertText(last));
+            const QDateTime last = inside(f.w()).alertHistory->recent(1).constFirst().time;
+            QCOMPARE(inside(f.w()).trayIcon->toolTip(), appTitle + QStringLiteral("\nLast alert: ") + recentAlertText(last));
         }
         // A later run reads them back.
         AlertHistory history;
@@ -138,25 +139,25 @@ private slots:
         AlertFixture f;
         f.tick(false, true, false); // no popup, which would close the menu
         f.w().raiseAlert(false);
-        f.w().alertHoldCount = 0;
-        emit f.w().trayIconMenu->aboutToShow();
-        const QList<QAction *> shown = f.w().recentMenu->actions();
+        inside(f.w()).alertHoldCount = 0;
+        emit inside(f.w()).trayIconMenu->aboutToShow();
+        const QList<QAction *> shown = inside(f.w()).recentMenu->actions();
         const QStringList texts = recentTexts(f);
         QCOMPARE(texts.size(), 1);
 
         f.w().raiseAlert(false);
-        QCOMPARE(f.w().recentMenu->actions(), shown);
+        QCOMPARE(inside(f.w()).recentMenu->actions(), shown);
         QCOMPARE(recentTexts(f), texts);
-        QCOMPARE(f.w().alertHistory->recent(10).size(), 2);
+        QCOMPARE(inside(f.w()).alertHistory->recent(10).size(), 2);
 
-        emit f.w().trayIconMenu->aboutToHide();
+        emit inside(f.w()).trayIconMenu->aboutToHide();
         QCOMPARE(recentTexts(f).size(), 2);
         QCOMPARE(recentTexts(f).last(), texts.first());
 
         // A close that was never told: the next opening rebuilds all the same.
-        emit f.w().trayIconMenu->aboutToShow();
+        emit inside(f.w()).trayIconMenu->aboutToShow();
         f.w().raiseAlert(false);
-        emit f.w().trayIconMenu->aboutToShow();
+        emit inside(f.w()).trayIconMenu->aboutToShow();
         QCOMPARE(recentTexts(f).size(), 3);
     }
 
@@ -172,14 +173,14 @@ private slots:
 
         AlertFixture f;
         f.w().raiseAlert(false);
-        QVERIFY2(f.w().trayIcon->toolTip().endsWith(QStringLiteral("\nAlert history not saved")),
-                 qPrintable(f.w().trayIcon->toolTip()));
+        QVERIFY2(inside(f.w()).trayIcon->toolTip().endsWith(QStringLiteral("\nAlert history not saved")),
+                 qPrintable(inside(f.w()).trayIcon->toolTip()));
         QCOMPARE(recentTexts(f).size(), 1);
 
         QVERIFY(blocker.remove());
-        f.w().alertHoldCount = 0;
+        inside(f.w()).alertHoldCount = 0;
         f.w().raiseAlert(false);
-        QVERIFY(!f.w().trayIcon->toolTip().contains(QStringLiteral("not saved")));
+        QVERIFY(!inside(f.w()).trayIcon->toolTip().contains(QStringLiteral("not saved")));
         QCOMPARE(recentTexts(f).size(), 2);
     }
 
@@ -196,7 +197,7 @@ private slots:
     void startAtLoginRoundTrip()
     {
         AlertFixture f;
-        QAction *entry = f.w().startAtLoginAction;
+        QAction *entry = inside(f.w()).startAtLoginAction;
         QVERIFY(!entry->isChecked());
 
         entry->trigger();
@@ -212,10 +213,10 @@ private slots:
         QVERIFY(!QFile::exists(autostartFilePath()));
 
         QVERIFY(setAutostartEnabled(true, QCoreApplication::applicationFilePath()));
-        emit f.w().trayIconMenu->aboutToShow();
+        emit inside(f.w()).trayIconMenu->aboutToShow();
         QVERIFY(entry->isChecked());
         QVERIFY(QFile::remove(autostartFilePath()));
-        emit f.w().trayIconMenu->aboutToShow();
+        emit inside(f.w()).trayIconMenu->aboutToShow();
         QVERIFY(!entry->isChecked());
 
         // A folder that cannot be written: the entry stays unticked.
@@ -251,8 +252,8 @@ private slots:
         QVERIFY(written.contains("Exec=" + QFile::encodeName(other) + " --hidden\n"));
 
         AlertFixture f;
-        QAction *entry = f.w().startAtLoginAction;
-        emit f.w().trayIconMenu->aboutToShow();
+        QAction *entry = inside(f.w()).startAtLoginAction;
+        emit inside(f.w()).trayIconMenu->aboutToShow();
         if (otherCopyThere) {
             QVERIFY(!entry->isChecked());
             QCOMPARE(readAll(autostartFilePath()), written);
@@ -273,7 +274,7 @@ private:
     static QStringList recentTexts(AlertFixture &f)
     {
         QStringList texts;
-        for (QAction *a : f.w().recentMenu->actions())
+        for (QAction *a : inside(f.w()).recentMenu->actions())
             texts << a->text();
         return texts;
     }

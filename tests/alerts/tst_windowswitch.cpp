@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "alertfixture.h"
+#include "support/windowinside.h"
 
 // The window switch shows the desktop, then opens a file manager: through
 // the desktop's own means where the platform has them, else by typing
@@ -21,13 +22,13 @@ void WindowSwitchTest::eightEventsInOrder()
 {
     AlertFixture f;
     // Leftovers in the record must not leak into the events.
-    f.w().keyInput.type = 7;
-    f.w().keyInput.wScan = 99;
-    f.w().keyInput.time = 1234;
-    f.w().keyInput.dwExtraInfo = 42;
+    inside(f.w()).keyInput.type = 7;
+    inside(f.w()).keyInput.wScan = 99;
+    inside(f.w()).keyInput.time = 1234;
+    inside(f.w()).keyInput.dwExtraInfo = 42;
     f.tick(false, false, true);
-    f.w().settingsKeeper->alertEnabled = false;
-    f.w().ui->TestButton01->click();
+    inside(f.w()).settingsKeeper->alertEnabled = false;
+    inside(f.w()).ui->TestButton01->click();
 
     const struct { quint16 vk; quint32 flags; } expected[] = {
         {0x5B, 0}, {0x44, 0}, {0x44, 2}, {0x5B, 2},
@@ -118,18 +119,18 @@ void WindowSwitchTest::popupStaysUpThroughTheSwitch()
     f.platform.showDesktopMeans = "ewmh";
     f.platform.fileManagerMeans = "bus";
     f.tick(true, false, true);
-    f.w().ui->TestButton01->click();
-    QVERIFY(f.w().popup->isVisible());
+    inside(f.w()).ui->TestButton01->click();
+    QVERIFY(inside(f.w()).popup->isVisible());
     // Readied as a notification window before it was shown.
     QCOMPARE(f.platform.notificationWindows.size(), std::size_t(1));
-    QCOMPARE(f.platform.notificationWindows.front(), std::uintptr_t(f.w().popup->winId()));
+    QCOMPARE(f.platform.notificationWindows.front(), std::uintptr_t(inside(f.w()).popup->winId()));
     QCOMPARE(f.platform.throughShowDesktop, std::vector<bool>{true});
     QCOMPARE(f.platform.switchSteps, (std::vector<std::string>{"desktop", "file manager"}));
     // Without the switch the next popup is readied as a plain notification.
-    f.w().popup->hide();
+    inside(f.w()).popup->hide();
     f.tick(true, false, false);
-    f.w().ui->TestButton01->click();
-    QVERIFY(f.w().popup->isVisible());
+    inside(f.w()).ui->TestButton01->click();
+    QVERIFY(inside(f.w()).popup->isVisible());
     QCOMPARE(f.platform.throughShowDesktop, (std::vector<bool>{true, false}));
 }
 

@@ -15,6 +15,7 @@
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
 #include "support/quickexit.h"
+#include "support/windowinside.h"
 
 Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
 Q_DECLARE_METATYPE(Qt::MouseButton)
@@ -55,7 +56,7 @@ private slots:
         qInstallMessageHandler(captureMessage);
         w = new MainWindow;
         qInstallMessageHandler(nullptr);
-        ui = w->ui;
+        ui = inside(w).ui;
     }
 
     void cleanupTestCase() { delete w; }
@@ -74,20 +75,20 @@ private slots:
 
     void tray()
     {
-        QCOMPARE(w->settingsAction->text(), QStringLiteral("&Settings"));
-        QCOMPARE(w->quitAction->text(), QStringLiteral("&Quit"));
+        QCOMPARE(inside(w).settingsAction->text(), QStringLiteral("&Settings"));
+        QCOMPARE(inside(w).quitAction->text(), QStringLiteral("&Quit"));
         // The daily-use entries stand between the two.
-        QCOMPARE(w->trayIconMenu->actions(),
-                 (QList<QAction *>{w->settingsAction, w->pauseMenu->menuAction(), w->resumeAction,
-                                   w->startAtLoginAction, w->recentMenu->menuAction(), w->quitAction}));
-        QCOMPARE(w->trayIconMenu->title(), QStringLiteral("Talvo Kestrin Control"));
-        QCOMPARE(w->trayIcon->contextMenu(), w->trayIconMenu);
-        QCOMPARE(w->trayIcon->toolTip(), QStringLiteral("Talvo Kestrin Control"));
-        QVERIFY(w->trayIcon->isVisible());
+        QCOMPARE(inside(w).trayIconMenu->actions(),
+                 (QList<QAction *>{inside(w).settingsAction, inside(w).pauseMenu->menuAction(), inside(w).resumeAction,
+                                   inside(w).startAtLoginAction, inside(w).recentMenu->menuAction(), inside(w).quitAction}));
+        QCOMPARE(inside(w).trayIconMenu->title(), QStringLiteral("Talvo Kestrin Control"));
+        QCOMPARE(inside(w).trayIcon->contextMenu(), inside(w).trayIconMenu);
+        QCOMPARE(inside(w).trayIcon->toolTip(), QStringLiteral("Talvo Kestrin Control"));
+        QVERIFY(inside(w).trayIcon->isVisible());
 
         const QImage eye = QIcon(appIconPath).pixmap(32, 32).toImage();
         QVERIFY(!eye.isNull());
-        QCOMPARE(w->trayIcon->icon().pixmap(32, 32).toImage(), eye);
+        QCOMPARE(inside(w).trayIcon->icon().pixmap(32, 32).toImage(), eye);
         QCOMPARE(w->windowIcon().pixmap(32, 32).toImage(), eye);
     }
 
@@ -133,16 +134,16 @@ private slots:
         QFETCH(bool, shows);
         QFETCH(bool, menu);
         w->hide();
-        emit w->trayIcon->activated(reason);
+        emit inside(w).trayIcon->activated(reason);
         QCOMPARE(w->isVisible(), shows);
-        QCOMPARE(w->trayIconMenu->isVisible(), menu);
-        w->trayIconMenu->hide();
+        QCOMPARE(inside(w).trayIconMenu->isVisible(), menu);
+        inside(w).trayIconMenu->hide();
 
         w->showMinimized();
-        emit w->trayIcon->activated(reason);
+        emit inside(w).trayIcon->activated(reason);
         QCOMPARE(w->isMinimized(), !shows);
-        QCOMPARE(w->trayIconMenu->isVisible(), menu);
-        w->trayIconMenu->hide();
+        QCOMPARE(inside(w).trayIconMenu->isVisible(), menu);
+        inside(w).trayIconMenu->hide();
         w->hide();
     }
 
@@ -150,22 +151,22 @@ private slots:
     // (XEmbed) keeps it where it opened it.
     void contextKeepsAnOpenMenu()
     {
-        w->trayIconMenu->popup(QPoint(40, 30));
-        const QPoint at = w->trayIconMenu->pos();
+        inside(w).trayIconMenu->popup(QPoint(40, 30));
+        const QPoint at = inside(w).trayIconMenu->pos();
         QCursor::setPos(QPoint(300, 300));
-        emit w->trayIcon->activated(QSystemTrayIcon::Context);
-        QVERIFY(w->trayIconMenu->isVisible());
-        QCOMPARE(w->trayIconMenu->pos(), at);
-        w->trayIconMenu->hide();
+        emit inside(w).trayIcon->activated(QSystemTrayIcon::Context);
+        QVERIFY(inside(w).trayIconMenu->isVisible());
+        QCOMPARE(inside(w).trayIconMenu->pos(), at);
+        inside(w).trayIconMenu->hide();
     }
 
     void settingsActionShowsNormal()
     {
         w->hide();
-        w->settingsAction->trigger();
+        inside(w).settingsAction->trigger();
         QVERIFY(w->isVisible());
         QVERIFY(!w->isMinimized());
-        w->settingsAction->trigger();
+        inside(w).settingsAction->trigger();
         QVERIFY(w->isVisible());
         w->hide();
     }
@@ -183,7 +184,7 @@ private slots:
         QFETCH(Qt::MouseButton, button);
         w->move(200, 150);
         sendMouse(w, QEvent::MouseButtonPress, button, {300, 200});
-        QCOMPARE(w->dragPosition, QPoint(300, 200));
+        QCOMPARE(inside(w).dragPosition, QPoint(300, 200));
         QCOMPARE(w->pos(), QPoint(200, 150));
         sendMouse(w, QEvent::MouseMove, button, {330, 190});
         QCOMPARE(w->pos(), QPoint(230, 140));
@@ -221,7 +222,7 @@ private slots:
         sendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, {10, 10});
         const QPoint press = target->mapToGlobal(target->rect().center());
         sendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton, press);
-        QCOMPARE(w->dragPosition, startsDrag ? press : QPoint(10, 10));
+        QCOMPARE(inside(w).dragPosition, startsDrag ? press : QPoint(10, 10));
         // Sliding off the child: the moves it passes on drag the window only
         // when the press was the window's.
         // (A button takes the first move off it for itself, to let go of its
@@ -249,7 +250,7 @@ private slots:
         if (qEnvironmentVariableIsSet("KESTRIN_CLOSE_CHILD")) {
             MainWindow child;
             child.show();
-            child.quitAction->trigger();
+            inside(child).quitAction->trigger();
             printf("still running after close\n");
             return;
         }

@@ -16,20 +16,21 @@
 #include "detect/liveframe.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
+#include "support/windowinside.h"
 
 // No indicator ticked, the master switch on and the detection values at
 // the stored defaults (sensitivity 25, trigger level 50, hold window 10 s).
 inline std::unique_ptr<MainWindow> makeQuietWindow()
 {
     auto window = std::make_unique<MainWindow>();
-    window->ui->PopupBox->setChecked(false);
-    window->ui->SoundBox->setChecked(false);
-    window->ui->WindowSwitchBox->setChecked(false);
-    window->settingsKeeper->alertEnabled = true;
-    window->settingsKeeper->kestrinSensitivity = 25;
-    window->settingsKeeper->kestrinTrigLevel = 50;
-    window->settingsKeeper->alertHoldWindow = 10;
-    window->alertHoldCount = 0;
+    inside(window).ui->PopupBox->setChecked(false);
+    inside(window).ui->SoundBox->setChecked(false);
+    inside(window).ui->WindowSwitchBox->setChecked(false);
+    inside(window).settingsKeeper->alertEnabled = true;
+    inside(window).settingsKeeper->kestrinSensitivity = 25;
+    inside(window).settingsKeeper->kestrinTrigLevel = 50;
+    inside(window).settingsKeeper->alertHoldWindow = 10;
+    inside(window).alertHoldCount = 0;
     return window;
 }
 
@@ -38,7 +39,7 @@ inline std::unique_ptr<MainWindow> makeQuietWindow()
 // place first, as showing the window would.
 inline uint shownValue(MainWindow &window, QLCDNumber *readout)
 {
-    showHeldTicks(*window.ui);
+    showHeldTicks(*inside(window).ui);
     return uint(readout->intValue());
 }
 
@@ -52,7 +53,7 @@ inline void putLiveViewOutOfSight(MainWindow &window, const QString &how)
     else if (how == "minimised")
         window.showMinimized();
     else
-        window.ui->ControlTabs->setCurrentWidget(window.ui->tab);
+        inside(window).ui->ControlTabs->setCurrentWidget(inside(window).ui->tab);
     QCoreApplication::processEvents();
 }
 

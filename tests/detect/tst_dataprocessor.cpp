@@ -13,6 +13,7 @@
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
 #include "sensor/sensordevice.h"
+#include "support/windowinside.h"
 
 namespace {
 
@@ -33,10 +34,10 @@ public:
     ~Fixture() { processor.reset(); }
 
     MainWindow &w() { return *window; }
-    SettingsKeeper &settings() { return *window->settingsKeeper; }
+    SettingsKeeper &settings() { return *inside(window).settingsKeeper; }
 
-    uint raw() { return shownValue(w(), w().ui->USBoutraw); }
-    uint output() { return shownValue(w(), w().ui->FilterOut); }
+    uint raw() { return shownValue(w(), inside(w()).ui->USBoutraw); }
+    uint output() { return shownValue(w(), inside(w()).ui->FilterOut); }
 
     // One tick with a sample waiting.
     void tickWith(unsigned sample)
@@ -189,16 +190,16 @@ void DataProcessorTest::holdTimeSpacesAlerts()
 
     for (int tick = 1; tick <= 20; ++tick) {
         f.tickWith(65535);
-        QCOMPARE(f.w().alertHoldCount, 0);
+        QCOMPARE(inside(f.w()).alertHoldCount, 0);
     }
     f.tickWith(65535);  // the first alert, and its own tick's step
-    QCOMPARE(f.w().alertHoldCount, 2);
+    QCOMPARE(inside(f.w()).alertHoldCount, 2);
     for (int tick = 22; tick < nextAlertTick; ++tick)
         f.tickWith(65535);
-    QCOMPARE(f.w().alertHoldCount, 0);
+    QCOMPARE(inside(f.w()).alertHoldCount, 0);
     QCOMPARE(f.settings().alertHoldWindow, holdWindow);  // the record keeps what it held
     f.tickWith(65535);
-    QCOMPARE(f.w().alertHoldCount, 2);
+    QCOMPARE(inside(f.w()).alertHoldCount, 2);
 }
 
 void DataProcessorTest::masterSwitchOffRaisesNothing()
@@ -209,12 +210,12 @@ void DataProcessorTest::masterSwitchOffRaisesNothing()
     f.settings().kestrinTrigLevel = 1;
     for (int tick = 1; tick <= 40; ++tick) {
         f.tickWith(65535);
-        QCOMPARE(f.w().alertHoldCount, 0);
+        QCOMPARE(inside(f.w()).alertHoldCount, 0);
     }
     // Switched on again, the very next motion sample alerts.
     f.settings().alertEnabled = true;
     f.tickWith(65535);
-    QCOMPARE(f.w().alertHoldCount, 2);
+    QCOMPARE(inside(f.w()).alertHoldCount, 2);
 }
 
 void DataProcessorTest::motionDuringHoldLeavesTheCount()
@@ -224,33 +225,33 @@ void DataProcessorTest::motionDuringHoldLeavesTheCount()
     f.settings().kestrinTrigLevel = 1;
     for (int tick = 1; tick <= 20; ++tick)
         f.tickWith(65535);
-    f.w().alertHoldCount = 50;
+    inside(f.w()).alertHoldCount = 50;
     f.tickWith(65535);
-    QCOMPARE(f.w().alertHoldCount, 51);
+    QCOMPARE(inside(f.w()).alertHoldCount, 51);
 }
 
 void DataProcessorTest::holdCountAdvancesWithoutSamples()
 {
     Fixture f;
     f.settings().alertEnabled = false;
-    f.w().alertHoldCount = 1;
+    inside(f.w()).alertHoldCount = 1;
     for (int tick = 0; tick < 3; ++tick)
         f.processor->pollDevice();  // nothing waiting
-    QCOMPARE(f.w().alertHoldCount, 4);
-    f.w().alertHoldCount = -3;
+    QCOMPARE(inside(f.w()).alertHoldCount, 4);
+    inside(f.w()).alertHoldCount = -3;
     f.processor->pollDevice();
-    QCOMPARE(f.w().alertHoldCount, 0);
+    QCOMPARE(inside(f.w()).alertHoldCount, 0);
 }
 
 void DataProcessorTest::holdWindowIsReadEveryTick()
 {
     Fixture f;
-    f.w().alertHoldCount = 150;
+    inside(f.w()).alertHoldCount = 150;
     f.processor->pollDevice();
-    QCOMPARE(f.w().alertHoldCount, 151);
+    QCOMPARE(inside(f.w()).alertHoldCount, 151);
     f.settings().alertHoldWindow = 1;
     f.processor->pollDevice();
-    QCOMPARE(f.w().alertHoldCount, 0);
+    QCOMPARE(inside(f.w()).alertHoldCount, 0);
 }
 
 KESTRIN_TEST_MAIN_QUICK_EXIT(DataProcessorTest)

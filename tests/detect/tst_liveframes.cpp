@@ -18,6 +18,7 @@
 #include "detect/plotstate.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
+#include "support/windowinside.h"
 
 Q_DECLARE_METATYPE(GuardState)
 
@@ -64,9 +65,9 @@ private slots:
     void readoutTipsSayWhenNoSensorReports();
 
 private:
-    QLCDNumber *raw() const { return window->ui->USBoutraw; }
-    QLCDNumber *output() const { return window->ui->FilterOut; }
-    QCustomPlot *plot() const { return window->ui->customPlot; }
+    QLCDNumber *raw() const { return inside(window).ui->USBoutraw; }
+    QLCDNumber *output() const { return inside(window).ui->FilterOut; }
+    QCustomPlot *plot() const { return inside(window).ui->customPlot; }
     void showAdvanced();
     void setRunning(bool running);
     // Ticks with unchanging values until a frame has drawn the plot, so the
@@ -113,7 +114,7 @@ void LiveFramesTest::init()
 
 void LiveFramesTest::showAdvanced()
 {
-    window->ui->ControlTabs->setCurrentWidget(window->ui->tab_2);
+    inside(window).ui->ControlTabs->setCurrentWidget(inside(window).ui->tab_2);
     window->showNormal();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCoreApplication::processEvents();
@@ -153,7 +154,7 @@ void LiveFramesTest::valuesExactEveryTick()
     if (view == "paused")
         setRunning(false);
     else if (view == "settings")
-        window->ui->ControlTabs->setCurrentWidget(window->ui->tab);
+        inside(window).ui->ControlTabs->setCurrentWidget(inside(window).ui->tab);
     else if (view == "hidden")
         window->hide();
     QCoreApplication::processEvents();
@@ -166,7 +167,7 @@ void LiveFramesTest::valuesExactEveryTick()
         window->showSensorReadout(511, tick.first, tick.second);
         // A view that cannot be seen is read as showing it would put it.
         if (view == "settings" || view == "hidden")
-            showHeldTicks(*window->ui);
+            showHeldTicks(*inside(window).ui);
         QCOMPARE(raw()->value(), double(tick.first));
         QCOMPARE(output()->value(), double(tick.second));
         QCOMPARE((plot()->graph(0)->data()->constEnd() - 1)->key, key);
@@ -286,7 +287,7 @@ void LiveFramesTest::unseenTicksPutInPlaceWhenShown()
     QFETCH(QString, view);
     QFETCH(int, ticks);
     QFETCH(bool, running);
-    window->ui->TrigLevelSlider->setValue(37);
+    inside(window).ui->TrigLevelSlider->setValue(37);
 
     // Values of all kinds: the no-sample value, a negative output, a moving
     // baseline; a window's worth of other values comes first.
@@ -339,7 +340,7 @@ void LiveFramesTest::readoutsDrawnAsEver()
             && (QCoreApplication::processEvents(), widget->grab().toImage() == expected);
     };
 
-    QLCDNumber fresh(window->ui->tab_2);
+    QLCDNumber fresh(inside(window).ui->tab_2);
     fresh.setGeometry(raw()->geometry());
     fresh.setSmallDecimalPoint(false);
     fresh.setDigitCount(4);
@@ -352,8 +353,8 @@ void LiveFramesTest::readoutsDrawnAsEver()
     }
 
     // The caption above the raw readout, with its own text and another.
-    QLabel *caption = window->ui->label_4;
-    QLabel freshCaption(window->ui->tab_2);
+    QLabel *caption = inside(window).ui->label_4;
+    QLabel freshCaption(inside(window).ui->tab_2);
     freshCaption.setGeometry(caption->geometry());
     freshCaption.setWordWrap(true);
     freshCaption.hide();
@@ -392,8 +393,8 @@ void LiveFramesTest::readoutTipsSayWhenNoSensorReports()
 {
     QFETCH(GuardState, state);
     QFETCH(QString, tip);
-    window->trayStatus->showGuardState(GuardState::NoSensor, QString());
-    window->trayStatus->showGuardState(state, QStringLiteral("Talvo, Kestrin, serial 0001"));
+    inside(window).trayStatus->showGuardState(GuardState::NoSensor, QString());
+    inside(window).trayStatus->showGuardState(state, QStringLiteral("Talvo, Kestrin, serial 0001"));
     QCOMPARE(raw()->toolTip(), tip);
     QCOMPARE(output()->toolTip(), tip);
 }

@@ -14,6 +14,7 @@
 #include "detect/plotstate.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
+#include "support/windowinside.h"
 
 // The plot keeps its state once per process, so all cases share one window
 // and read keys relative to the newest one.
@@ -44,7 +45,7 @@ private slots:
 private:
     void tick(uint baseline, uint output);
     void tickMany(int count, uint baseline = 511, uint output = 511);
-    QCustomPlot *plot() const { return window->ui->customPlot; }
+    QCustomPlot *plot() const { return inside(window).ui->customPlot; }
     double newestKey() const { return (plot()->graph(0)->data()->constEnd() - 1)->key; }
     void showAdvanced();
 
@@ -74,7 +75,7 @@ void PlotTest::init()
 
 void PlotTest::showAdvanced()
 {
-    window->ui->ControlTabs->setCurrentWidget(window->ui->tab_2);
+    inside(window).ui->ControlTabs->setCurrentWidget(inside(window).ui->tab_2);
     window->showNormal();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QVERIFY(plot()->isVisible());
@@ -95,7 +96,7 @@ void PlotTest::tickMany(int count, uint baseline, uint output)
 
 void PlotTest::firstPointHasKeyOne()
 {
-    QVERIFY(window->ui->PauseLabel->isHidden());
+    QVERIFY(inside(window).ui->PauseLabel->isHidden());
     QCOMPARE(plot()->graphCount(), 2);
     QCOMPARE(plot()->graph(0)->dataCount(), 0);
 
@@ -133,7 +134,7 @@ void PlotTest::trigLines()
     QFETCH(double, upper);
     QFETCH(double, lower);
 
-    window->ui->TrigLevelSlider->setValue(level);
+    inside(window).ui->TrigLevelSlider->setValue(level);
     tick(baseline, 700);
 
     const double key = currentPlotState().sampleKey;
@@ -181,7 +182,7 @@ void PlotTest::valuesPlottedUnchanged()
 // the band on the screen; the band goes on with the next sample.
 void PlotTest::ticksWithoutSampleAreGaps()
 {
-    window->ui->TrigLevelSlider->setValue(50);
+    inside(window).ui->TrigLevelSlider->setValue(50);
     tickMany(200, 511, 900);
     const double gapStart = currentPlotState().sampleKey + 1;
     tickMany(100, 511, 9999);
@@ -220,9 +221,9 @@ void PlotTest::ticksWithoutSampleAreGaps()
 
 void PlotTest::sliderMovesLinesOnNextTick()
 {
-    window->ui->TrigLevelSlider->setValue(100);
+    inside(window).ui->TrigLevelSlider->setValue(100);
     tick(500, 500);
-    window->ui->TrigLevelSlider->setValue(20);
+    inside(window).ui->TrigLevelSlider->setValue(20);
     QCOMPARE(currentPlotState().upperTrigLine->start->coords().y(), 1000.0);
     tick(500, 500);
     QCOMPARE(currentPlotState().upperTrigLine->start->coords().y(), 600.0);
@@ -265,18 +266,18 @@ void PlotTest::anyButtonTogglesPause()
     QTest::mousePress(plot(), button, Qt::NoModifier, QPoint(30, 200));
     QTest::mouseRelease(plot(), button, Qt::NoModifier, QPoint(30, 200));
     QVERIFY(!currentPlotState().plotRunning);
-    QVERIFY(window->ui->PauseLabel->isVisible());
-    QCOMPARE(window->ui->PauseLabel->text(), QStringLiteral("paused - click to run"));
+    QVERIFY(inside(window).ui->PauseLabel->isVisible());
+    QCOMPARE(inside(window).ui->PauseLabel->text(), QStringLiteral("paused - click to run"));
 
     QTest::mousePress(plot(), button, Qt::NoModifier, QPoint(200, 20));
     QTest::mouseRelease(plot(), button, Qt::NoModifier, QPoint(200, 20));
     QVERIFY(currentPlotState().plotRunning);
-    QVERIFY(window->ui->PauseLabel->isHidden());
+    QVERIFY(inside(window).ui->PauseLabel->isHidden());
 }
 
 void PlotTest::pausedPlotMovesButDrawsNothing()
 {
-    window->ui->TrigLevelSlider->setValue(50);
+    inside(window).ui->TrigLevelSlider->setValue(50);
     QTest::mouseClick(plot(), Qt::LeftButton);
     QVERIFY(!currentPlotState().plotRunning);
     QCoreApplication::processEvents();
@@ -324,7 +325,7 @@ void PlotTest::noReplotWhileUnseen()
     QCOMPARE(replots, 0);
     QCOMPARE(currentPlotState().sampleKey, before + 10);
     // The points are kept aside; showing the page puts them in place.
-    showHeldTicks(*window->ui);
+    showHeldTicks(*inside(window).ui);
     QCOMPARE(replots, 0);
     QCOMPARE(newestKey(), before + 10);
     QCOMPARE(plot()->xAxis->range().upper, before + 10);

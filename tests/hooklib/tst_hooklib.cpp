@@ -12,6 +12,7 @@
 #include "base/constants.h"
 #include "platform/fake/fakeplatform.h"
 #include "support/quickexit.h"
+#include "support/windowinside.h"
 
 static QStringList capturedLines;
 
@@ -56,15 +57,15 @@ private slots:
 
         QVERIFY2(capturedLines.size() >= 4, qPrintable(capturedLines.join('\n')));
         const bool present = expectPresent();
-        QCOMPARE(w.inDllMessage != nullptr, present);
-        QCOMPARE(w.hookIntoProcess != nullptr, present);
-        QCOMPARE(w.unhookFromProcess != nullptr, present);
+        QCOMPARE(inside(w).inDllMessage != nullptr, present);
+        QCOMPARE(inside(w).hookIntoProcess != nullptr, present);
+        QCOMPARE(inside(w).unhookFromProcess != nullptr, present);
 
         const QStringList expected{
             present ? QStringLiteral("HookLib?  true") : QStringLiteral("HookLib?  false"),
-            QStringLiteral("InDllMessageFunction:  ") + pointerText(w.inDllMessage),
-            QStringLiteral("InDllHookIntoProcess:  ") + pointerText(w.hookIntoProcess),
-            QStringLiteral("InDllUnhookFromProcess:  ") + pointerText(w.unhookFromProcess),
+            QStringLiteral("InDllMessageFunction:  ") + pointerText(inside(w).inDllMessage),
+            QStringLiteral("InDllHookIntoProcess:  ") + pointerText(inside(w).hookIntoProcess),
+            QStringLiteral("InDllUnhookFromProcess:  ") + pointerText(inside(w).unhookFromProcess),
         };
         QCOMPARE(capturedLines.mid(0, 4), expected);
         if (!present)
@@ -80,17 +81,17 @@ private slots:
             QSKIP("the test library is not on the search path in this setting");
         FakePlatform platform;
         MainWindow w;
-        QVERIFY(w.hookIntoProcess && w.unhookFromProcess && w.inDllMessage);
+        QVERIFY(inside(w).hookIntoProcess && inside(w).unhookFromProcess && inside(w).inDllMessage);
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString log = dir.filePath(QStringLiteral("hook.log"));
         qputenv("KESTRIN_HOOK_LOG", QFile::encodeName(log));
-        w.hookIntoProcess("game.exe");
-        w.unhookFromProcess("editor.exe");
-        w.inDllMessage("hello");
+        inside(w).hookIntoProcess("game.exe");
+        inside(w).unhookFromProcess("editor.exe");
+        inside(w).inDllMessage("hello");
         qunsetenv("KESTRIN_HOOK_LOG");
-        w.hookIntoProcess("unlogged.exe");
+        inside(w).hookIntoProcess("unlogged.exe");
 
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -8,6 +8,7 @@
 #include "platform/fake/fakeplatform.h"
 #include "fullstore.h"
 #include "testwindow.h"
+#include "support/windowinside.h"
 
 namespace {
 
@@ -79,11 +80,11 @@ class PanelBehaviourTest : public QObject
 
     static bool applyEnabled(const MainWindow &w)
     {
-        return w.ui->ApplyButton->isEnabled() && w.ui->ApplyButton_2->isEnabled();
+        return inside(w).ui->ApplyButton->isEnabled() && inside(w).ui->ApplyButton_2->isEnabled();
     }
     static bool applyDisabled(const MainWindow &w)
     {
-        return !w.ui->ApplyButton->isEnabled() && !w.ui->ApplyButton_2->isEnabled();
+        return !inside(w).ui->ApplyButton->isEnabled() && !inside(w).ui->ApplyButton_2->isEnabled();
     }
     // OK and Cancel put the window away: hidden, or minimised without a tray.
     static bool putAway(const MainWindow &w) { return w.isHidden() || w.isMinimized(); }
@@ -92,8 +93,8 @@ class PanelBehaviourTest : public QObject
     void writeStoreThroughPanel(void (*change)(Ui_MainWindow *))
     {
         TestWindow w = makeWindow();
-        change(w->ui);
-        w->ui->OkButton->click();
+        change(inside(w).ui);
+        inside(w).ui->OkButton->click();
     }
 
 private slots:
@@ -103,8 +104,8 @@ private slots:
     void firstRunShowsDefaultsAndWritesNothing()
     {
         TestWindow w = makeWindow();
-        QCOMPARE(panelValues(w->ui), defaults);
-        QCOMPARE(recordValues(w->settingsKeeper), defaults);
+        QCOMPARE(panelValues(inside(w).ui), defaults);
+        QCOMPARE(recordValues(inside(w).settingsKeeper), defaults);
         QVERIFY(applyDisabled(*w));
         QVERIFY(!QFile::exists(home->storeFile()));
         QVERIFY(!QFile::exists(home->imageFile()));
@@ -115,21 +116,21 @@ private slots:
         {
             TestWindow w = makeWindow();
             w->show();
-            changeEverything(w->ui);
+            changeEverything(inside(w).ui);
             QVERIFY(applyEnabled(*w));
-            w->ui->ApplyButton->click();
+            inside(w).ui->ApplyButton->click();
             QVERIFY(applyDisabled(*w));
             QVERIFY(w->isVisible() && !w->isMinimized()); // Apply leaves the window shown
-            QCOMPARE(recordValues(w->settingsKeeper), everythingChanged);
+            QCOMPARE(recordValues(inside(w).settingsKeeper), everythingChanged);
             // On disk at once: the process may end without another chance.
             QCOMPARE(home->storeEntries(), everythingChanged);
         }
         TestWindow again = makeWindow();
-        QCOMPARE(panelValues(again->ui), everythingChanged);
-        QCOMPARE(recordValues(again->settingsKeeper), everythingChanged);
+        QCOMPARE(panelValues(inside(again).ui), everythingChanged);
+        QCOMPARE(recordValues(inside(again).settingsKeeper), everythingChanged);
         QVERIFY(applyDisabled(*again));
-        QCOMPARE(again->popup->imagePath, QStringLiteral(":/images/exredball.png"));
-        QCOMPARE(again->popup->height(), again->popup->screenHeight * 40 / 100);
+        QCOMPARE(inside(again).popup->imagePath, QStringLiteral(":/images/exredball.png"));
+        QCOMPARE(inside(again).popup->height(), inside(again).popup->screenHeight * 40 / 100);
     }
 
     void saveExportsThePopupPicture()
@@ -138,17 +139,17 @@ private slots:
         TestWindow w = makeWindow();
         // A fresh account: not even the data location exists yet.
         QDir(home->data()).removeRecursively();
-        w->ui->SizeSlider->setValue(30);
-        w->ui->ApplyButton_2->click();
+        inside(w).ui->SizeSlider->setValue(30);
+        inside(w).ui->ApplyButton_2->click();
         QCOMPARE(log.lines("kestrin.panel"),
                  QStringList({"path:  " + home->imageFile(), "image file opened!", "QPixmap saved"}));
         QImageReader reader(home->imageFile());
         QCOMPARE(reader.format(), QByteArray("png"));
-        QCOMPARE(reader.size(), w->popup->scaledPixmap.size());
+        QCOMPARE(reader.size(), inside(w).popup->scaledPixmap.size());
 
         // Every save writes it again, also without any change.
         QVERIFY(QFile::remove(home->imageFile()));
-        w->ui->OkButton->click();
+        inside(w).ui->OkButton->click();
         QVERIFY(QFile::exists(home->imageFile()));
         QVERIFY(putAway(*w));
     }
@@ -162,12 +163,12 @@ private slots:
 
         LogCapture log;
         TestWindow w = makeWindow();
-        w->ui->SensitivityDial->setValue(77);
-        w->ui->ApplyButton->click();
+        inside(w).ui->SensitivityDial->setValue(77);
+        inside(w).ui->ApplyButton->click();
         QCOMPARE(log.lines("kestrin.panel"),
                  QStringList({"path:  " + home->imageFile(), "image file open fail", "QPixmap save FAIL"}));
         QCOMPARE(home->storeEntries().value("kestrinSensitivity"), QStringLiteral("77"));
-        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 77);
+        QCOMPARE(inside(w).settingsKeeper->kestrinSensitivity, 77);
         QVERIFY(applyDisabled(*w));
     }
 
@@ -185,11 +186,11 @@ private slots:
 
         LogCapture log;
         TestWindow w = makeWindow();
-        w->ui->TrigLevelSlider->setValue(90);
-        w->ui->SensitivityDial->setValue(12);
+        inside(w).ui->TrigLevelSlider->setValue(90);
+        inside(w).ui->SensitivityDial->setValue(12);
         {
             StoreLock lock(*home, StoreLock::Kind(kind));
-            w->ui->ApplyButton->click();
+            inside(w).ui->ApplyButton->click();
         }
         const QStringList lines = log.lines("kestrin.panel");
         QVERIFY2(lines.contains(line), qPrintable(lines.join('|')));
@@ -200,8 +201,8 @@ private slots:
         QVERIFY2(warnings.contains(line) && warnings.contains(QStringLiteral("Settings save fail")),
                  qPrintable(warnings.join('|')));
         QVERIFY2(!warnings.contains(QStringLiteral("QPixmap saved")), qPrintable(warnings.join('|')));
-        QCOMPARE(w->settingsKeeper->kestrinTrigLevel, 90);
-        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 12);
+        QCOMPARE(inside(w).settingsKeeper->kestrinTrigLevel, 90);
+        QCOMPARE(inside(w).settingsKeeper->kestrinSensitivity, 12);
         QVERIFY(applyDisabled(*w));
         QCOMPARE(home->readStore(), before);
     }
@@ -229,7 +230,7 @@ private slots:
 
         TestWindow w = makeWindow();
         w->show();
-        w->ui->TrigLevelSlider->setValue(90);
+        inside(w).ui->TrigLevelSlider->setValue(90);
         {
             LogCapture quiet;
             std::unique_ptr<FullStore> full;
@@ -244,7 +245,7 @@ private slots:
                                                               : StoreLock::FolderOnly);
             }
             for (int attempt = 1; attempt <= 2; ++attempt) {
-                w->ui->OkButton->click();
+                inside(w).ui->OkButton->click();
                 QVERIFY(w->isVisible() && !putAway(*w));
                 const QList<QMessageBox *> boxes = w->findChildren<QMessageBox *>();
                 QCOMPARE(boxes.size(), 1); // a second failure updates the one message
@@ -252,7 +253,7 @@ private slots:
                 const QString text = boxes.first()->text();
                 QVERIFY2(text.contains(home->storeFile()) && text.contains(reason), qPrintable(text));
             }
-            QCOMPARE(w->settingsKeeper->kestrinTrigLevel, 90);
+            QCOMPARE(inside(w).settingsKeeper->kestrinTrigLevel, 90);
         }
         QCOMPARE(home->readStore(), before);
         // No file of the check is left beside the store.
@@ -260,7 +261,7 @@ private slots:
                  QStringList{QFileInfo(home->storeFile()).fileName()});
 
         w->findChild<QMessageBox *>()->accept();
-        w->ui->OkButton->click();
+        inside(w).ui->OkButton->click();
         QVERIFY(putAway(*w));
         QCOMPARE(home->storeEntries().value("kestrinTrigLevel"), QStringLiteral("90"));
     }
@@ -285,8 +286,8 @@ private slots:
         TestWindow w = makeWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get(), 30000));
-        w->ui->ControlTabs->setCurrentIndex(page);
-        w->ui->OkButton->setFocus();
+        inside(w).ui->ControlTabs->setCurrentIndex(page);
+        inside(w).ui->OkButton->setFocus();
         QVERIFY(applyDisabled(*w));
 
         QObject *o = w->findChild<QObject *>(widget);
@@ -301,20 +302,20 @@ private slots:
             qobject_cast<QSpinBox *>(o)->setValue(qobject_cast<QSpinBox *>(o)->value() + 7);
 
         QVERIFY(applyEnabled(*w));
-        QCOMPARE(QApplication::focusWidget(), page == 0 ? w->ui->ApplyButton : w->ui->ApplyButton_2);
+        QCOMPARE(QApplication::focusWidget(), page == 0 ? inside(w).ui->ApplyButton : inside(w).ui->ApplyButton_2);
     }
 
     // A tick takes effect at once and is stored by the next save only.
     void indicatorBoxesStoreNothingByThemselves()
     {
         TestWindow w = makeWindow();
-        w->ui->SoundBox->click();
-        w->ui->PopupBox->click();
-        w->ui->WindowSwitchBox->click();
+        inside(w).ui->SoundBox->click();
+        inside(w).ui->PopupBox->click();
+        inside(w).ui->WindowSwitchBox->click();
         QVERIFY(applyEnabled(*w));
-        QVERIFY(w->ui->SoundBox->isChecked());
+        QVERIFY(inside(w).ui->SoundBox->isChecked());
         QVERIFY(!QFile::exists(home->storeFile()));
-        w->ui->ApplyButton->click();
+        inside(w).ui->ApplyButton->click();
         QCOMPARE(home->storeEntries().value("soundEnabled"), QStringLiteral("true"));
         QVERIFY(applyDisabled(*w));
     }
@@ -322,19 +323,19 @@ private slots:
     void detectionValuesCountOnlyAfterApply()
     {
         TestWindow w = makeWindow();
-        w->ui->SensitivityDial->setValue(90);
-        w->ui->TrigLevelSlider->setValue(15);
-        w->ui->HoldTimeSpinBox->setValue(100);
-        w->ui->PopupTimeSpinBox->setValue(60);
-        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 25);
-        QCOMPARE(w->settingsKeeper->kestrinTrigLevel, 50);
-        QCOMPARE(w->settingsKeeper->alertHoldWindow, 10);
-        QCOMPARE(w->settingsKeeper->popupDisplayTime, 3);
-        w->ui->ApplyButton_2->click();
-        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 90);
-        QCOMPARE(w->settingsKeeper->kestrinTrigLevel, 15);
-        QCOMPARE(w->settingsKeeper->alertHoldWindow, 100);
-        QCOMPARE(w->settingsKeeper->popupDisplayTime, 60);
+        inside(w).ui->SensitivityDial->setValue(90);
+        inside(w).ui->TrigLevelSlider->setValue(15);
+        inside(w).ui->HoldTimeSpinBox->setValue(100);
+        inside(w).ui->PopupTimeSpinBox->setValue(60);
+        QCOMPARE(inside(w).settingsKeeper->kestrinSensitivity, 25);
+        QCOMPARE(inside(w).settingsKeeper->kestrinTrigLevel, 50);
+        QCOMPARE(inside(w).settingsKeeper->alertHoldWindow, 10);
+        QCOMPARE(inside(w).settingsKeeper->popupDisplayTime, 3);
+        inside(w).ui->ApplyButton_2->click();
+        QCOMPARE(inside(w).settingsKeeper->kestrinSensitivity, 90);
+        QCOMPARE(inside(w).settingsKeeper->kestrinTrigLevel, 15);
+        QCOMPARE(inside(w).settingsKeeper->alertHoldWindow, 100);
+        QCOMPARE(inside(w).settingsKeeper->popupDisplayTime, 60);
     }
 
     void restoreDefaultsAfterAWrittenStore()
@@ -350,26 +351,26 @@ private slots:
 
         TestWindow w = makeWindow();
         w->show();
-        w->ui->ControlTabs->setCurrentIndex(1);
-        w->ui->OpacitySlider->setValue(30); // not applied
-        w->ui->DefaultsButton->click();
+        inside(w).ui->ControlTabs->setCurrentIndex(1);
+        inside(w).ui->OpacitySlider->setValue(30); // not applied
+        inside(w).ui->DefaultsButton->click();
 
-        QCOMPARE(w->ui->SensitivityDial->value(), 25);
-        QCOMPARE(w->ui->TrigLevelSlider->value(), 50);
-        QCOMPARE(w->ui->HoldTimeSpinBox->value(), 10);
-        QCOMPARE(w->ui->OpacitySlider->value(), 80);
-        QVERIFY(qAbs(w->popup->windowOpacity() - 0.8) < 1.0 / 255);
-        QVERIFY(w->ui->SoundBox->isChecked());
-        QCOMPARE(w->settingsKeeper->kestrinSensitivity, 25); // the detector has it at once
+        QCOMPARE(inside(w).ui->SensitivityDial->value(), 25);
+        QCOMPARE(inside(w).ui->TrigLevelSlider->value(), 50);
+        QCOMPARE(inside(w).ui->HoldTimeSpinBox->value(), 10);
+        QCOMPARE(inside(w).ui->OpacitySlider->value(), 80);
+        QVERIFY(qAbs(inside(w).popup->windowOpacity() - 0.8) < 1.0 / 255);
+        QVERIFY(inside(w).ui->SoundBox->isChecked());
+        QCOMPARE(inside(w).settingsKeeper->kestrinSensitivity, 25); // the detector has it at once
         QVERIFY(applyDisabled(*w));
         QVERIFY(w->isVisible());
         QCOMPARE(home->readStore(), stored);
 
         // Cancel keeps the defaults in memory only; OK stores them.
-        w->ui->CancelButton->click();
-        QCOMPARE(w->ui->SensitivityDial->value(), 25);
+        inside(w).ui->CancelButton->click();
+        QCOMPARE(inside(w).ui->SensitivityDial->value(), 25);
         QCOMPARE(home->readStore(), stored);
-        w->ui->OkButton->click();
+        inside(w).ui->OkButton->click();
         QCOMPARE(home->storeEntries().value("kestrinSensitivity"), QStringLiteral("25"));
         QCOMPARE(home->storeEntries().value("popupOpacity"), QStringLiteral("80"));
     }
@@ -377,10 +378,10 @@ private slots:
     void restoreDefaultsOnANewStore()
     {
         TestWindow w = makeWindow();
-        w->ui->OpacitySlider->setValue(90);
-        w->ui->SensitivityDial->setValue(90);
-        w->ui->DefaultsButton->click();
-        QCOMPARE(panelValues(w->ui), defaults);
+        inside(w).ui->OpacitySlider->setValue(90);
+        inside(w).ui->SensitivityDial->setValue(90);
+        inside(w).ui->DefaultsButton->click();
+        QCOMPARE(panelValues(inside(w).ui), defaults);
         QVERIFY(!QFile::exists(home->storeFile()));
     }
 
@@ -388,11 +389,11 @@ private slots:
     {
         TestWindow w = makeWindow();
         w->show();
-        w->ui->OpacitySlider->setValue(30);
-        QVERIFY(qAbs(w->popup->windowOpacity() - 0.3) < 1.0 / 255);
-        w->ui->CancelButton->click();
-        QCOMPARE(w->ui->OpacitySlider->value(), 60);
-        QVERIFY(qAbs(w->popup->windowOpacity() - 0.6) < 1.0 / 255);
+        inside(w).ui->OpacitySlider->setValue(30);
+        QVERIFY(qAbs(inside(w).popup->windowOpacity() - 0.3) < 1.0 / 255);
+        inside(w).ui->CancelButton->click();
+        QCOMPARE(inside(w).ui->OpacitySlider->value(), 60);
+        QVERIFY(qAbs(inside(w).popup->windowOpacity() - 0.6) < 1.0 / 255);
         QVERIFY(applyDisabled(*w));
         QVERIFY(putAway(*w));
         QVERIFY(!QFile::exists(home->storeFile()));
@@ -401,23 +402,23 @@ private slots:
     void cancelDoesNotUndoTheMasterSwitch()
     {
         TestWindow w = makeWindow();
-        w->ui->ActiveBox->click();
-        QCOMPARE(w->settingsKeeper->alertEnabled, false);
-        w->ui->CancelButton->click();
-        QCOMPARE(w->settingsKeeper->alertEnabled, false);
-        QVERIFY(!w->ui->ActiveBox->isChecked());
+        inside(w).ui->ActiveBox->click();
+        QCOMPARE(inside(w).settingsKeeper->alertEnabled, false);
+        inside(w).ui->CancelButton->click();
+        QCOMPARE(inside(w).settingsKeeper->alertEnabled, false);
+        QVERIFY(!inside(w).ui->ActiveBox->isChecked());
         QVERIFY(!QFile::exists(home->storeFile()));
     }
 
     void masterSwitch()
     {
         TestWindow w = makeWindow();
-        Ui_MainWindow *ui = w->ui;
+        Ui_MainWindow *ui = inside(w).ui;
         QCheckBox *indicators[] = {ui->PopupBox, ui->SoundBox, ui->WindowSwitchBox};
         for (bool on : {false, true}) {
             ui->ActiveBox->click();
             QCOMPARE(ui->ActiveBox->isChecked(), on);
-            QCOMPARE(w->settingsKeeper->alertEnabled, on);
+            QCOMPARE(inside(w).settingsKeeper->alertEnabled, on);
             QCOMPARE(ui->AlertIndicators->title(), on ? QStringLiteral("Alert Indicators")
                                                       : QStringLiteral("Alert Indicators OFF"));
             for (QCheckBox *box : indicators) {
@@ -434,10 +435,10 @@ private slots:
     {
         home->writeStore("[General]\nalertEnabled=false\npopupEnabled=true\n");
         TestWindow w = makeWindow();
-        QVERIFY(!w->ui->ActiveBox->isChecked());
-        QCOMPARE(w->settingsKeeper->alertEnabled, false);
-        QCOMPARE(w->ui->AlertIndicators->title(), QStringLiteral("Alert Indicators"));
-        for (QCheckBox *box : {w->ui->PopupBox, w->ui->SoundBox, w->ui->WindowSwitchBox}) {
+        QVERIFY(!inside(w).ui->ActiveBox->isChecked());
+        QCOMPARE(inside(w).settingsKeeper->alertEnabled, false);
+        QCOMPARE(inside(w).ui->AlertIndicators->title(), QStringLiteral("Alert Indicators"));
+        for (QCheckBox *box : {inside(w).ui->PopupBox, inside(w).ui->SoundBox, inside(w).ui->WindowSwitchBox}) {
             QVERIFY(box->isEnabled());
             QCOMPARE(box->styleSheet(), QString());
         }
@@ -447,13 +448,13 @@ private slots:
     {
         home->writeStore("[General]\nalertEnabled=true\npopupOpacity=5\nkestrinTrigLevel=500\n");
         TestWindow w = makeWindow();
-        QCOMPARE(w->ui->OpacitySlider->value(), 10);
-        QVERIFY(qAbs(w->popup->windowOpacity() - 0.1) < 1.0 / 255);
-        QCOMPARE(w->settingsKeeper->popupOpacity, 5);
-        QCOMPARE(w->ui->TrigLevelSlider->value(), 100);
-        QCOMPARE(w->settingsKeeper->kestrinTrigLevel, 500);
+        QCOMPARE(inside(w).ui->OpacitySlider->value(), 10);
+        QVERIFY(qAbs(inside(w).popup->windowOpacity() - 0.1) < 1.0 / 255);
+        QCOMPARE(inside(w).settingsKeeper->popupOpacity, 5);
+        QCOMPARE(inside(w).ui->TrigLevelSlider->value(), 100);
+        QCOMPARE(inside(w).settingsKeeper->kestrinTrigLevel, 500);
         QVERIFY(applyDisabled(*w));
-        w->ui->OkButton->click();
+        inside(w).ui->OkButton->click();
         QCOMPARE(home->storeEntries().value("popupOpacity"), QStringLiteral("10"));
         QCOMPARE(home->storeEntries().value("kestrinTrigLevel"), QStringLiteral("100"));
     }
@@ -468,11 +469,11 @@ private slots:
         expected["soundEnabled"] = "true";
         expected["kestrinSensitivity"] = "67";
         expected["kestrinTrigLevel"] = "45";
-        QCOMPARE(panelValues(w->ui), expected);
-        QCOMPARE(recordValues(w->settingsKeeper), expected);
-        QCOMPARE(w->popup->height(), w->popup->screenHeight * 20 / 100);
-        QVERIFY(qAbs(w->popup->windowOpacity() - 0.6) < 1.0 / 255);
-        QCOMPARE(w->popup->frameGeometry().bottomRight(), w->popup->screenArea.bottomRight());
+        QCOMPARE(panelValues(inside(w).ui), expected);
+        QCOMPARE(recordValues(inside(w).settingsKeeper), expected);
+        QCOMPARE(inside(w).popup->height(), inside(w).popup->screenHeight * 20 / 100);
+        QVERIFY(qAbs(inside(w).popup->windowOpacity() - 0.6) < 1.0 / 255);
+        QCOMPARE(inside(w).popup->frameGeometry().bottomRight(), inside(w).popup->screenArea.bottomRight());
         QVERIFY(applyDisabled(*w));
     }
 
@@ -480,10 +481,10 @@ private slots:
     {
         home->writeStore("[General]\nalertEnabled=true\nuserPopupLocation=9\nuserPopupImage=7\npopupSize=20\n");
         TestWindow w = makeWindow();
-        QCOMPARE(w->ui->PopupLocationSelectMenu->currentIndex(), -1);
-        QCOMPARE(w->ui->ImageSelectMenu->currentIndex(), -1);
-        QCOMPARE(w->popup->imagePath, QStringLiteral(":/images/talvo.png"));
-        QCOMPARE(w->popup->frameGeometry().bottomRight(), w->popup->screenArea.bottomRight());
+        QCOMPARE(inside(w).ui->PopupLocationSelectMenu->currentIndex(), -1);
+        QCOMPARE(inside(w).ui->ImageSelectMenu->currentIndex(), -1);
+        QCOMPARE(inside(w).popup->imagePath, QStringLiteral(":/images/talvo.png"));
+        QCOMPARE(inside(w).popup->frameGeometry().bottomRight(), inside(w).popup->screenArea.bottomRight());
     }
 
     void damagedStoreOpensAndSavesCleanly()
@@ -491,11 +492,11 @@ private slots:
         const QByteArray damaged("[General]\nalertEnabled=true\npopupOpacity=80\n%%%% no setting\npopupSize=33\nkestrinSens");
         home->writeStore(damaged);
         TestWindow w = makeWindow();
-        QCOMPARE(w->ui->OpacitySlider->value(), 80);
-        QCOMPARE(w->ui->SizeSlider->value(), 33);
-        w->ui->HoldTimeSpinBox->setValue(30);
+        QCOMPARE(inside(w).ui->OpacitySlider->value(), 80);
+        QCOMPARE(inside(w).ui->SizeSlider->value(), 33);
+        inside(w).ui->HoldTimeSpinBox->setValue(30);
         LogCapture log;
-        w->ui->ApplyButton->click();
+        inside(w).ui->ApplyButton->click();
         QVERIFY(!log.lines("kestrin.panel").contains("Settings save fail"));
         const QMap<QString, QString> entries = home->storeEntries();
         QCOMPARE(entries.size(), 12);

@@ -5,6 +5,7 @@
 #include <QToolTip>
 
 #include "testwindow.h"
+#include "support/windowinside.h"
 
 Q_DECLARE_METATYPE(QAbstractSlider *)
 
@@ -29,7 +30,7 @@ private slots:
     {
         home = std::make_unique<TestHome>();
         window = makeWindow();
-        window->ui->ControlTabs->setCurrentIndex(1);
+        inside(window).ui->ControlTabs->setCurrentIndex(1);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -61,7 +62,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QString, suffix);
-        window->ui->ControlTabs->setCurrentIndex(page);
+        inside(window).ui->ControlTabs->setCurrentIndex(page);
         auto *control = window->findChild<QAbstractSlider *>(name);
         QVERIFY(control);
         auto tip = [&](int value) { return caption + QStringLiteral(": ") + QString::number(value) + suffix; };
@@ -87,7 +88,7 @@ private slots:
     // still walks only the buttons.
     void keyboardStepsByOne()
     {
-        QAbstractSlider *dial = window->ui->SensitivityDial;
+        QAbstractSlider *dial = inside(window).ui->SensitivityDial;
         const int start = dial->value();
         QCOMPARE(dial->focusPolicy(), Qt::ClickFocus);
         dial->setFocus(Qt::MouseFocusReason);
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(dial->hasFocus());
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QStringLiteral("Detection Range: %1").arg(start + 2));
-        QVERIFY(window->ui->ApplyButton_2->isEnabled());
+        QVERIFY(inside(window).ui->ApplyButton_2->isEnabled());
         QVERIFY(!(dial->focusPolicy() & Qt::TabFocus));
     }
 
@@ -118,17 +119,17 @@ private slots:
     void firstClickTakesTheKeyboard()
     {
         QFETCH(QString, name);
-        window->ui->ControlTabs->setCurrentIndex(0);
+        inside(window).ui->ControlTabs->setCurrentIndex(0);
         QVERIFY(QTest::qWaitForWindowActive(window.get(), 30000));
-        QTabBar *bar = window->ui->ControlTabs->tabBar();
+        QTabBar *bar = inside(window).ui->ControlTabs->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-        QCOMPARE(window->ui->ControlTabs->currentIndex(), 1);
+        QCOMPARE(inside(window).ui->ControlTabs->currentIndex(), 1);
         auto *control = window->findChild<QAbstractSlider *>(name);
         const int before = control->value();
         QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, 8));
         const int clicked = control->value();
         QVERIFY(clicked != before);
-        QVERIFY(window->ui->ApplyButton_2->isEnabled());
+        QVERIFY(inside(window).ui->ApplyButton_2->isEnabled());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(control->value(), clicked + 1);

@@ -15,6 +15,7 @@
 #include "sensor/kestrinmanager.h"
 #include "sensor/sensordevice.h"
 #include "support/fakehidapi.h"
+#include "support/windowinside.h"
 
 // The end of a run as the program has it: End Program returns from the
 // event loop and the main window goes, with its popup, sound and settings
@@ -46,17 +47,17 @@ private slots:
         KestrinManager *manager = link.manager;
         QVERIFY(fakehid::openHandles() == 1);
         if (alertShowing) {
-            window->ui->PopupBox->setChecked(true);
-            window->ui->SoundBox->setChecked(true);
+            inside(window).ui->PopupBox->setChecked(true);
+            inside(window).ui->SoundBox->setChecked(true);
             window->raiseAlert(true);
-            QVERIFY(window->popup->isVisible());
-            QVERIFY(window->popupTimer.isActive());
+            QVERIFY(inside(window).popup->isVisible());
+            QVERIFY(inside(window).popupTimer.isActive());
         }
 
-        QTimer::singleShot(50, window->ui->EndProgramButton, &QPushButton::click);
+        QTimer::singleShot(50, inside(window).ui->EndProgramButton, &QPushButton::click);
         QCOMPARE(QCoreApplication::exec(), 0);
 
-        const QPointer<QWidget> popup = window->popup;
+        const QPointer<QWidget> popup = inside(window).popup;
         delete window;
         QVERIFY(popup.isNull());
 

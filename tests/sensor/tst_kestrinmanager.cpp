@@ -20,6 +20,7 @@
 #include "sensor/kestrinmanager.h"
 #include "sensor/sensordevice.h"
 #include "support/fakehidapi.h"
+#include "support/windowinside.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ public:
         settle();
     }
 
-    uint raw() { return shownValue(w(), w().ui->USBoutraw); }
-    uint output() { return shownValue(w(), w().ui->FilterOut); }
+    uint raw() { return shownValue(w(), inside(w()).ui->USBoutraw); }
+    uint output() { return shownValue(w(), inside(w()).ui->FilterOut); }
 
     // Connected: a device held and open, and the processor reads it.
     bool connected()
@@ -366,7 +367,7 @@ void KestrinManagerTest::detachedFreezesDisplaysAndHoldCount()
 {
     Fixture f(true);
     f.tickWith(600);
-    f.w().alertHoldCount = 5;
+    inside(f.w()).alertHoldCount = 5;
     f.unplug();
     QVERIFY(f.detached());
     fakehid::clearCalls();
@@ -375,7 +376,7 @@ void KestrinManagerTest::detachedFreezesDisplaysAndHoldCount()
         f.tickWith(800);
     QCOMPARE(f.raw(), 600u);
     QCOMPARE(f.output(), 516u);
-    QCOMPARE(f.w().alertHoldCount, 5);
+    QCOMPARE(inside(f.w()).alertHoldCount, 5);
     QVERIFY(fakehid::callsTo("hid_read").empty());
 }
 
@@ -403,20 +404,20 @@ void KestrinManagerTest::trayFollowsTheGuard()
     QSignalSpy lost(f.m().guard, &GuardWatch::sensorLost);
     QSignalSpy back(f.m().guard, &GuardWatch::sensorBack);
     const auto shows = [&f](GuardState state, const QString &line) {
-        return f.w().trayIcon->toolTip() == "Talvo Kestrin Control\n" + line
-            && f.w().trayIcon->icon().cacheKey() == TrayStatus::iconFor(state).cacheKey();
+        return inside(f.w()).trayIcon->toolTip() == "Talvo Kestrin Control\n" + line
+            && inside(f.w()).trayIcon->icon().cacheKey() == TrayStatus::iconFor(state).cacheKey();
     };
-    QCOMPARE(f.w().trayIcon->toolTip(), QString("Talvo Kestrin Control"));
+    QCOMPARE(inside(f.w()).trayIcon->toolTip(), QString("Talvo Kestrin Control"));
     f.tick();
     QVERIFY(shows(GuardState::NoSensor, "No sensor"));
 
     f.plugIn();
     f.tickWith(600);
     QVERIFY(shows(GuardState::Guarding, "Guarding: Talvo, Kestrin, serial 0001"));
-    f.w().settingsKeeper->alertEnabled = false;
+    inside(f.w()).settingsKeeper->alertEnabled = false;
     f.tickWith(600);
     QVERIFY(shows(GuardState::AlertsOff, "Alerts off: Talvo, Kestrin, serial 0001"));
-    f.w().settingsKeeper->alertEnabled = true;
+    inside(f.w()).settingsKeeper->alertEnabled = true;
     for (int i = 0; i < 5; ++i)
         f.tickWith(600);
     QVERIFY(shows(GuardState::Guarding, "Guarding: Talvo, Kestrin, serial 0001"));

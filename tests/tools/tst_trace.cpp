@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "support/windowinside.h"
 
 namespace {
 
@@ -229,9 +230,9 @@ void TraceTest::replayTicksAsTheProgram()
     disarmDetector();
     FakePlatform platform;
     const std::unique_ptr<MainWindow> window = makeQuietWindow();
-    window->settingsKeeper->kestrinSensitivity = 60;
-    window->settingsKeeper->kestrinTrigLevel = 30;
-    window->settingsKeeper->alertHoldWindow = 1;
+    inside(window).settingsKeeper->kestrinSensitivity = 60;
+    inside(window).settingsKeeper->kestrinTrigLevel = 30;
+    inside(window).settingsKeeper->alertHoldWindow = 1;
     SensorDevice device;
     const std::unique_ptr<DataProcessor> owned(makeProcessor(&device, window.get()));
     DataProcessor &processor = *owned;
@@ -245,13 +246,13 @@ void TraceTest::replayTicksAsTheProgram()
             fakehid::queueError();
         else
             fakehid::queueSample(slot.toUInt());
-        const bool held = window->alertHoldCount != 0;
+        const bool held = inside(window).alertHoldCount != 0;
         processor.pollDevice();
-        const bool alerted = !held && window->alertHoldCount != 0;
+        const bool alerted = !held && inside(window).alertHoldCount != 0;
         alerts += alerted;
         const QString tick = QString::number(i + 1);
-        QCOMPARE(QStringList({tick, QString::number(int(shownValue(*window, window->ui->USBoutraw))),
-                              QString::number(int(shownValue(*window, window->ui->FilterOut))), alerted ? "1" : "0"}),
+        QCOMPARE(QStringList({tick, QString::number(int(shownValue(*window, inside(window).ui->USBoutraw))),
+                              QString::number(int(shownValue(*window, inside(window).ui->FilterOut))), alerted ? "1" : "0"}),
                  QStringList({rows[i][0], rows[i][1], rows[i][4], rows[i][6]}));
     }
     QVERIFY(alerts >= 3);
