@@ -6,13 +6,6 @@
 
 #include "detect/tickcode.h"
 
-bool detectorArmed = false;
-
-void disarmDetector()
-{
-    detectorArmed = false;
-}
-
 KalmanFilter::KalmanFilter(double measurementNoise, double processNoise)
     : q(processNoise)
     , r(measurementNoise)

@@ -30,13 +30,6 @@ public:
     double dt = 0.0;    // 0 until the first update has finished, then 1
 };
 
-// Set once the first 20 samples have been processed, for the whole
-// process; a new device does not clear it.
-extern bool detectorArmed;
-// Back to the state at start-up, for a detector that starts afresh (a
-// replay, a test).
-void disarmDetector();
-
 // The quiet band that feeds the baseline histogram.
 constexpr std::uint32_t QuietBandLow = 500;
 constexpr std::uint32_t QuietBandHigh = 523;
@@ -163,6 +156,10 @@ public:
     std::uint32_t histogram[HistogramSize];
     std::uint32_t baseline = InitialBaseline;
     std::uint32_t baselineCount = 0;
+    // Set once the first 20 samples have been processed and never cleared,
+    // not by a new device: the program keeps one detector for its whole
+    // run.
+    bool detectorArmed = false;
 
 private:
     void trackBaseline(std::uint32_t filtered);

@@ -64,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     FuzzInput in(data, size);
     fakehid::reset();
-    disarmDetector();
     SettingsKeeper &s = *window->settingsKeeper;
     s.kestrinSensitivity = in.edgy32();
     s.kestrinTrigLevel = in.edgy32();
@@ -90,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             switch (op % 7) {
             case 0: {
                 // A raw value of any size, straight into the detector.
-                const bool armed = detectorArmed;
+                const bool armed = processor.detectorArmed;
                 processor.processSample(in.u32());
                 ++processed;
                 const std::int32_t hold = window->alertHoldCount;
@@ -120,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     fakehid::queueError();
                 }
                 const bool sample = reportLength >= 4;
-                const bool armed = detectorArmed;
+                const bool armed = processor.detectorArmed;
                 const KalmanFilter filter = processor.filter;
                 const std::uint32_t baseline = processor.baseline;
                 const std::uint32_t position = processor.samplePosition;
@@ -159,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 break;
             }
             if (processed <= WarmUpSamples)
-                FUZZ_CHECK(!detectorArmed || processed == WarmUpSamples);
+                FUZZ_CHECK(!processor.detectorArmed || processed == WarmUpSamples);
         }
         checkDetectorState(processor);
     }

@@ -26,7 +26,6 @@ public:
     {
         fakehid::reset();
         fakehid::device().present = sensorPresent;
-        disarmDetector();
         window = makeQuietWindow();
         processor.reset(makeProcessor(&device, window.get()));
     }

@@ -43,8 +43,6 @@ class DetectionTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { disarmDetector(); }
-
     void sequences_data();
     void sequences();
     void gainBySensitivity_data();
@@ -61,7 +59,7 @@ private slots:
 
     void filterSettlesToSteadyGain();
     void histogramOverflowStartsOver();
-    void armingOutlivesTheDetector();
+    void eachDetectorArmsByItself();
     void sampleCycleWrapsAt600();
 };
 
@@ -326,20 +324,22 @@ void DetectionTest::histogramOverflowStartsOver()
     QCOMPARE(detector.baselineCount, std::numeric_limits<std::uint32_t>::max());
 }
 
-void DetectionTest::armingOutlivesTheDetector()
+// A detector that starts afresh (a replay, a sweep's loading, a test)
+// warms up again, whatever another detector has seen.
+void DetectionTest::eachDetectorArmsByItself()
 {
-    {
-        MotionDetector first;
-        for (int i = 0; i < 20; ++i)
-            QVERIFY(!first.detect(511, 25, 50).motion);
-    }
-    QVERIFY(detectorArmed);
-    MotionDetector second;
-    QVERIFY(second.detect(65535, 100, 1).motion);
+    MotionDetector first;
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(!first.detect(511, 25, 50).motion);
+    QVERIFY(first.detectorArmed);
+    QVERIFY(first.detect(65535, 100, 1).motion);
 
-    disarmDetector();
-    MotionDetector third;
-    QVERIFY(!third.detect(65535, 100, 1).motion);
+    MotionDetector second;
+    QVERIFY(!second.detectorArmed);
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(!second.detect(65535, 100, 1).motion);
+    QVERIFY(second.detectorArmed);
+    QVERIFY(second.detect(65535, 100, 1).motion);
 }
 
 void DetectionTest::sampleCycleWrapsAt600()
@@ -350,7 +350,8 @@ void DetectionTest::sampleCycleWrapsAt600()
     QCOMPARE(detector.samplePosition, 599u);
     detector.detect(511, 25, 50);
     QCOMPARE(detector.samplePosition, 0u);
-    QVERIFY(detectorArmed);
+    QVERIFY(detector.detectorArmed);
+    QVERIFY(detector.detect(65535, 100, 1).motion);
 }
 
 QTEST_MAIN(DetectionTest)

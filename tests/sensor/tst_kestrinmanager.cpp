@@ -11,6 +11,7 @@
 
 #include "app/sensorlink.h"
 #include "support/quickexit.h"
+#include "alerts/alerthistory.h"
 #include "app/traystatus.h"
 #include "detect/dataprocessor.h"
 #include "detect/detecttesting.h"
@@ -37,7 +38,8 @@ public:
     {
         fakehid::reset();
         fakehid::device().present = sensorPresent;
-        disarmDetector();
+        // No alert of an earlier test shows in the tray's tool tip.
+        QFile::remove(AlertHistory::defaultFilePath());
         window = makeQuietWindow();
         const SensorLink link = makeSensorLink(window.get());
         manager.reset(link.manager);
@@ -141,6 +143,7 @@ private slots:
     void removalWhileDetached();
     void detachedFreezesDisplaysAndHoldCount();
     void reattachContinuesTheDetector();
+    void reattachKeepsTheDetectorArmed();
     void trayFollowsTheGuard();
     void arrivalsSettleAsOneBurst();
     void flappingSensorNeverHoldsUpTheLoop();
@@ -394,6 +397,24 @@ void KestrinManagerTest::reattachContinuesTheDetector()
     f.tickWith(600);
     QCOMPARE(f.p().samplePosition, 4u);
     QCOMPARE(f.output(), 524u);
+}
+
+// The warm-up comes once in a run: a sensor plugged in again raises an
+// alert on its first sample of motion.
+void KestrinManagerTest::reattachKeepsTheDetectorArmed()
+{
+    Fixture f(true);
+    inside(f.w()).settingsKeeper->kestrinSensitivity = 100;
+    inside(f.w()).settingsKeeper->kestrinTrigLevel = 1;
+    for (std::uint32_t i = 0; i < WarmUpSamples; ++i)
+        f.tickWith(511);
+    QCOMPARE(inside(f.w()).alertHoldCount, 0);
+    f.unplug();
+    QVERIFY(f.detached());
+    f.plugIn();
+    QVERIFY(f.connected());
+    f.tickWith(65535);
+    QCOMPARE(inside(f.w()).alertHoldCount, 2);
 }
 
 // Absent, plugged in, alerts off, unplugged: the tray's tool tip and icon

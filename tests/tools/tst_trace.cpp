@@ -227,7 +227,6 @@ void TraceTest::replayTicksAsTheProgram()
     const QList<QByteArray> slotLines = recording.split('\n');
 
     fakehid::reset();
-    disarmDetector();
     FakePlatform platform;
     const std::unique_ptr<MainWindow> window = makeQuietWindow();
     inside(window).settingsKeeper->kestrinSensitivity = 60;

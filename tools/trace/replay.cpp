@@ -44,7 +44,6 @@ bool readScript(std::istream &in, const std::string &sourceName, std::vector<sim
 Replayer::Replayer(const ReplaySettings &settings)
     : settings(settings)
 {
-    disarmDetector();
 }
 
 ReplayTick Replayer::step(const simscript::Line &slot)

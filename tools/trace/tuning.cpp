@@ -53,7 +53,6 @@ bool loadRecording(const std::string &path, Recording &recording, std::string &e
         return false;
     }
     Recording read;
-    disarmDetector();
     MotionDetector detector;
     bool armed = false;
     const bool ok = readLines(in, path, [&](const simscript::Line &line) {
@@ -63,7 +62,7 @@ bool loadRecording(const std::string &path, Recording &recording, std::string &e
         }
         std::uint32_t filtered = 0;
         if (line.kind == simscript::Line::Sample) {
-            if (!armed && detectorArmed) {
+            if (!armed && detector.detectorArmed) {
                 armed = true;
                 read.armedFrom = read.ticks() + 1;
             }
@@ -73,7 +72,6 @@ bool loadRecording(const std::string &path, Recording &recording, std::string &e
         read.append(Recording::pack(filtered, detector.baseline, line.kind == simscript::Line::Sample));
         return true;
     }, error);
-    disarmDetector();
     if (!armed)
         read.armedFrom = read.ticks() + 1;
     if (ok)
