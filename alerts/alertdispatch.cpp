@@ -15,6 +15,7 @@
 #include "alerts/notray.h"
 #include "alerts/qpopupwidget.h"
 #include "base/logging.h"
+#include "detect/detection.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/platform.h"
@@ -85,17 +86,27 @@ AlertOutputs alertOutputs = desktopAlertOutputs();
 
 void MainWindow::raiseAlert(bool forced)
 {
-    if (!settingsKeeper->alertEnabled && !forced)
-        return;
+    AlertSwitches switches;
+    switches.enabled = settingsKeeper->alertEnabled;
     // A pause from the tray holds alerts back like the master switch,
     // without touching it.
-    if (alertPause && alertPause->isPaused() && !forced)
+    switches.paused = alertPause && alertPause->isPaused();
+    if (!passAlertGate(switches, forced, alertHoldCount))
         return;
-    testActivateAlert();
+    showAlertIndicators();
     recordAlert();
 }
 
 void MainWindow::testActivateAlert()
+{
+    // The test button's alert is forced: it shows even while alerts are off
+    // or paused, and the detector holds back its next alert as after any
+    // other. The history keeps only the alerts raised.
+    passAlertGate(AlertSwitches(), true, alertHoldCount);
+    showAlertIndicators();
+}
+
+void MainWindow::showAlertIndicators()
 {
     // The notice that there is no tray would sit over the popup's corner.
     withdrawNoTrayNotice();
@@ -106,7 +117,6 @@ void MainWindow::testActivateAlert()
         alertOutputs.playSound(alertSound);
     if (ui->WindowSwitchBox->isChecked())
         switchWindows();
-    alertHoldCount = 1;
 }
 
 void MainWindow::showPopupAlert()

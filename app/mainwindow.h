@@ -118,6 +118,10 @@ private:
     friend SensorLink makeSensorLink(MainWindow *window);
     friend DataProcessor *makeProcessor(SensorDevice *device, MainWindow *window);
 
+    // alerts/alertdispatch.cpp: the ticked indicators of an alert that got
+    // past the gate (popup, sound, window switch).
+    void showAlertIndicators();
+
     // The panel and the settings it edits.
     Ui_MainWindow *ui = nullptr;
     SettingsKeeper *settingsKeeper = nullptr;

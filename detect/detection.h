@@ -78,10 +78,33 @@ struct DetectionStep
     bool motion = false;
 };
 
-// Motion raises an alert only while no alert is being held off.
+// Motion asks for an alert only while no alert is being held off.
 inline bool alertDue(const DetectionStep &step, std::int32_t holdCount)
 {
     return step.motion && holdCount == 0;
+}
+
+// What holds alerts back besides the hold count.
+struct AlertSwitches
+{
+    bool enabled = true;   // the master switch
+    bool paused = false;   // a pause from the tray
+};
+
+// The hold count an alert starts; advanceHoldCount takes it back to 0 once
+// the hold window has passed.
+constexpr std::int32_t AlertHoldStart = 1;
+
+// The alert gate, which the alert dispatch puts every alert through (one
+// that alertDue asked for, or one forced): a forced alert always gets past
+// it, any other only with the master switch on and no pause. An alert that
+// gets past starts the hold. True when it got past.
+inline bool passAlertGate(const AlertSwitches &switches, bool forced, std::int32_t &holdCount)
+{
+    if (!forced && (!switches.enabled || switches.paused))
+        return false;
+    holdCount = AlertHoldStart;
+    return true;
 }
 
 // The three detection settings as the settings record holds them.
@@ -114,8 +137,8 @@ public:
     DetectionStep detect(std::uint32_t raw, std::int32_t sensitivity, std::int32_t trigLevel);
 
     // One sample and the alert decision: motion while holdCount is 0 calls
-    // raiseAlert, the alert dispatch, which sets holdCount to 1 when it
-    // does raise an alert.
+    // raiseAlert, the alert dispatch, which starts the hold (passAlertGate)
+    // when it does raise an alert.
     template <typename RaiseAlert>
     TickResult detectAndAlert(std::uint32_t raw, const DetectionSettings &settings, const std::int32_t &holdCount,
                               RaiseAlert &&raiseAlert)

@@ -56,6 +56,8 @@ private slots:
     void motionTest();
     void holdCount_data();
     void holdCount();
+    void alertGate_data();
+    void alertGate();
 
     void filterSettlesToSteadyGain();
     void histogramOverflowStartsOver();
@@ -295,6 +297,49 @@ void DetectionTest::holdCount()
     QFETCH(int, holdWindow);
     QFETCH(int, next);
     QCOMPARE(advanceHoldCount(count, holdWindow), next);
+}
+
+// The gate of the alert dispatch, which the replay and the sweep share.
+void DetectionTest::alertGate_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<int>("holdBefore");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("switch on") << true << false << false << 0 << true;
+    QTest::newRow("switch off") << false << false << false << 0 << false;
+    QTest::newRow("paused") << true << true << false << 0 << false;
+    QTest::newRow("switch off and paused") << false << true << false << 0 << false;
+    QTest::newRow("forced past the switch") << false << false << true << 0 << true;
+    QTest::newRow("forced past the pause") << true << true << true << 0 << true;
+    QTest::newRow("forced while held: the hold starts over") << true << false << true << 400 << true;
+    QTest::newRow("held back while held: the count runs on") << false << false << false << 400 << false;
+}
+
+void DetectionTest::alertGate()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, paused);
+    QFETCH(bool, forced);
+    QFETCH(int, holdBefore);
+    QFETCH(bool, passes);
+    AlertSwitches switches;
+    switches.enabled = enabled;
+    switches.paused = paused;
+    std::int32_t holdCount = holdBefore;
+    QCOMPARE(passAlertGate(switches, forced, holdCount), passes);
+    QCOMPARE(holdCount, passes ? 1 : holdBefore);
+    // The hold so started lets the next alert through once the hold window
+    // has passed: 100 ticks per second of it, the alert's own included.
+    if (passes) {
+        int ticks = 0;
+        do {
+            holdCount = advanceHoldCount(holdCount, 2);
+            ++ticks;
+        } while (holdCount != 0);
+        QCOMPARE(ticks, 200);
+    }
 }
 
 void DetectionTest::filterSettlesToSteadyGain()

@@ -55,11 +55,10 @@ ReplayTick Replayer::step(const simscript::Line &slot)
     const bool sample = slot.kind == simscript::Line::Sample;
     const TickResult result = detector.tick(sample ? std::optional<std::uint32_t>(slot.value) : std::nullopt,
                                             settings, holdCount, [this, &t] {
-        // What the dispatch does past the master switch.
-        if (settings.alertsEnabled) {
-            holdCount = 1;
-            t.alert = true;
-        }
+        // The dispatch's gate; a replay has no pause.
+        AlertSwitches switches;
+        switches.enabled = settings.alertsEnabled;
+        t.alert = passAlertGate(switches, false, holdCount);
     });
     t.sample = result.sample;
     t.raw = result.raw;

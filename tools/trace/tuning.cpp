@@ -98,7 +98,10 @@ struct Ratio
 // plus the count of the hold bookkeeping back to 0. Beyond limit: never.
 long holdTicks(std::int32_t holdWindow, long limit)
 {
-    std::int32_t count = 1;
+    // The hold as the alert's dispatch starts it; the sweep's alerts are
+    // never held back by the switches.
+    std::int32_t count = 0;
+    passAlertGate(AlertSwitches(), false, count);
     long ticks = 0;
     do {
         count = advanceHoldCount(count, holdWindow);
