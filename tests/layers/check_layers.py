@@ -1,16 +1,12 @@
 #!/usr/bin/env python3
 """Fails when the program's static libraries need each other in a cycle.
 
-Usage: check_layers.py NM [--known USER:USED]... NAME=ARCHIVE...
+Usage: check_layers.py NM NAME=ARCHIVE...
 
 Reads each archive's symbols with nm: a library needs another when one of
 its undefined symbols is defined (not weakly) there. It prints each such
 arrow with its symbol count, and fails when the arrows close a cycle,
-naming the cycle and a few of the symbols that make it.
-
-A known arrow (--known) is one still to be taken out: it is left out of
-the cycle test, and the check fails once it is gone, so that it is also
-taken off the list."""
+naming the cycle and a few of the symbols that make it."""
 
 import subprocess
 import sys
@@ -79,24 +75,13 @@ def main(argv):
         return 2
     nm = argv[1]
     libraries = {}
-    known = set()
-    args = iter(argv[2:])
-    for arg in args:
-        if arg == "--known":
-            user, _, used = next(args).partition(":")
-            known.add((user, used))
-            continue
+    for arg in argv[2:]:
         name, _, archive = arg.partition("=")
         libraries[name] = symbols(nm, archive)
     edges = arrows(libraries)
     for (user, used), needed in sorted(edges.items()):
-        print(f"{user} -> {used}: {len(needed)}" + (" (known)" if (user, used) in known else ""))
-    gone = sorted(known - set(edges))
-    for user, used in gone:
-        print(f"FAIL: {user} no longer needs {used}: take the arrow off the known list")
-    cycle = find_cycle(libraries, {arrow: needed for arrow, needed in edges.items() if arrow not in known})
-    if gone:
-        return 1
+        print(f"{user} -> {used}: {len(needed)}")
+    cycle = find_cycle(libraries, edges)
     if cycle:
         print("FAIL: the libraries need each other in a cycle: " + " -> ".join(cycle))
         for user, used in zip(cycle, cycle[1:]):
