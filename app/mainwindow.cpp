@@ -18,7 +18,6 @@
 #include "app/traystatus.h"
 #include "base/constants.h"
 #include "base/logging.h"
-#include "detect/liveframe.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
 #include "panel/valuetips.h"
@@ -127,8 +126,6 @@ void MainWindow::createTray()
     trayIcon->setToolTip(appTitle);
     trayIconMenu->setTitle(appTitle);
     trayStatus = new TrayStatus(trayIcon);
-    connect(trayStatus, &TrayStatus::guardStateShown, this,
-            [this](GuardState state) { showReadoutSensorState(*ui, state); });
     refreshTrayEntries();  // the check entry and the last alert in the tool tip
 }
 

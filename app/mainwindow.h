@@ -19,6 +19,7 @@ class DataProcessor;
 class SensorDevice;
 struct SensorLink;
 class AlertPause;
+class LiveView;
 class SettingsKeeper;
 class TrayStatus;
 class Ui_MainWindow;
@@ -46,9 +47,8 @@ public:
     // Load modes of loadSettings (and SettingsKeeper::readValues).
     enum LoadMode { DefaultValues = 0, CurrentValues = 1, StoredValues = 2 };
 
-    // detect/readout.cpp
+    // detect/liveviewslots.cpp
     void showSensorReadout(uint baseline, uint raw, uint output);
-    // detect/plot.cpp
     void setupPlot();
     // alerts/alertdispatch.cpp
     void raiseAlert(bool forced);
@@ -127,6 +127,9 @@ private:
     SettingsKeeper *settingsKeeper = nullptr;
     QPoint dragPosition;
     bool dragging = false;  // a press reached the window itself, not yet released
+    // The readouts and the plot on "Advanced" (detect/liveview.h), a child
+    // of the window made by setupPlot().
+    LiveView *liveView = nullptr;
 
     // The alerts: the popup and its display time, the chime, the hold that
     // spaces alerts (started by the dispatch, advanced by every tick), the

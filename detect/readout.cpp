@@ -1,4 +1,7 @@
-#include "app/mainwindow.h"
+// The live view's readouts: the raw sample and the detector's output of
+// each tick, and the drawings they keep.
+
+#include "detect/liveview.h"
 
 #include <QEvent>
 #include <QFont>
@@ -11,25 +14,10 @@
 #include <cmath>
 #include <functional>
 
-#include "detect/liveframe.h"
 #include "detect/tickcode.h"
-#include "panel/ui_mainwindow.h"
 #include "sensor/guardwatch.h"
 
 namespace {
-
-// Shows an unsigned value as its decimal text. A readout that already shows
-// the value is left alone: the same text gives the same value and the same
-// digits. A repaint of a readout also repaints the page, the tab frame and
-// the word-wrapped label that overlaps it, so a changed readout is drawn
-// with the plot's next frame rather than on every tick.
-void showValue(QLCDNumber *readout, uint value)
-{
-    if (readout->value() == double(value))
-        return;
-    holdUntilFrame(readout);
-    readout->display(QString::number(value));
-}
 
 // A readout draws its segments as antialiased outlines, a few hundred
 // thousand instructions a paint, and each new value of the raw readout
@@ -127,35 +115,58 @@ private:
 
 } // namespace
 
-void keepDrawings(QLCDNumber *readout)
+void LiveView::keepDrawings(const Widgets &widgets)
 {
-    new KeptDrawings(readout, [readout] { return QString::number(readout->value(), 'g', 17); });
+    for (QLCDNumber *readout : {widgets.rawReadout, widgets.outputReadout})
+        new KeptDrawings(readout, [readout] { return QString::number(readout->value(), 'g', 17); });
+    for (QLabel *caption : {widgets.rawCaption, widgets.outputCaption})
+        new KeptDrawings(caption, [caption] { return caption->text(); });
 }
 
-void keepDrawings(QLabel *caption)
-{
-    new KeptDrawings(caption, [caption] { return caption->text(); });
-}
-
-void showReadoutSensorState(Ui_MainWindow &ui, GuardState state)
+void LiveView::showSensorState(GuardState state)
 {
     QString tip;
     if (state == GuardState::NoSensor)
         tip = QStringLiteral("No sensor (9999: no sample)");
     else if (state == GuardState::SensorFailing)
         tip = QStringLiteral("The sensor sends nothing (9999: no sample)");
-    for (QLCDNumber *readout : {ui.USBoutraw, ui.FilterOut})
+    for (QLCDNumber *readout : {rawReadout, outputReadout})
         readout->setToolTip(tip);
 }
 
-KESTRIN_TICK_CODE void MainWindow::showSensorReadout(uint baseline, uint raw, uint output)
+// Shows an unsigned value as its decimal text. A readout that already shows
+// the value is left alone: the same text gives the same value and the same
+// digits. A repaint of a readout also repaints the page, the tab frame and
+// the word-wrapped label that overlaps it, so a changed readout is drawn
+// with the plot's next frame rather than on every tick.
+void LiveView::showValue(QLCDNumber *readout, uint value)
+{
+    if (readout->value() == double(value))
+        return;
+    holdUntilFrame(readout);
+    readout->display(QString::number(value));
+}
+
+// While the view cannot be seen, the readouts' newest values are kept
+// aside; returns whether they were.
+KESTRIN_TICK_CODE bool LiveView::holdReadouts(uint raw, uint output)
+{
+    if (!held.unseen)
+        return false;
+    held.readoutsHeld = true;
+    held.raw = raw;
+    held.output = output;
+    return true;
+}
+
+KESTRIN_TICK_CODE void LiveView::showTick(uint baseline, uint raw, uint output)
 {
     // Readouts that cannot be seen keep only the newest values, shown when
     // they can be seen again.
     if (!holdReadouts(raw, output)) {
-        showHeldTicks(*ui);
-        showValue(ui->USBoutraw, raw);
-        showValue(ui->FilterOut, output);
+        showHeldTicks();
+        showValue(rawReadout, raw);
+        showValue(outputReadout, output);
     }
-    realtimeDataSlot(baseline, output);
+    addPoint(baseline, output);
 }

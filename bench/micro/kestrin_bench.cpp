@@ -28,8 +28,7 @@
 #include "app/look.h"
 #include "app/mainwindow.h"
 #include "detect/dataprocessor.h"
-#include "detect/liveframe.h"
-#include "detect/plotstate.h"
+#include "detect/liveview.h"
 #include "panel/liveplot.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
@@ -100,7 +99,7 @@ public:
     }
     void setRunning(bool running)
     {
-        if (currentPlotState().plotRunning != running)
+        if (inside(window).liveView->currentPlotState().plotRunning != running)
             toggleSlot.invoke(&window, Qt::DirectConnection);
     }
     void showAdvanced()
@@ -275,7 +274,7 @@ void BM_DayOfTicks(benchmark::State &state)
     state.counters["VmRSS_before_kB"] = double(before);
     state.counters["VmRSS_after_kB"] = double(after);
     // What the hidden ticks kept aside goes into the graphs on showing.
-    showHeldTicks(*inside(p.window).ui);
+    inside(p.window).liveView->showHeldTicks();
     state.counters["points_kept"] = double(inside(p.window).ui->customPlot->graph(0)->dataCount());
 }
 BENCHMARK(BM_DayOfTicks)->Iterations(1)->Unit(benchmark::kSecond);

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
-#include "detect/liveframe.h"
+#include "detect/liveview.h"
 #include "panel/settingskeeper.h"
 #include "panel/ui_mainwindow.h"
 #include "support/windowinside.h"
@@ -39,7 +39,7 @@ inline std::unique_ptr<MainWindow> makeQuietWindow()
 // place first, as showing the window would.
 inline uint shownValue(MainWindow &window, QLCDNumber *readout)
 {
-    showHeldTicks(*inside(window).ui);
+    inside(window).liveView->showHeldTicks();
     return uint(readout->intValue());
 }
 

@@ -14,8 +14,7 @@
 #include "app/mainwindow.h"
 #include "app/traystatus.h"
 #include "detect/detecttesting.h"
-#include "detect/liveframe.h"
-#include "detect/plotstate.h"
+#include "detect/liveview.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
 #include "support/windowinside.h"
@@ -76,6 +75,8 @@ private:
     // The live view relative to the newest key: both graphs' points, the
     // axis range, the lines and the readouts' values.
     QStringList liveView() const;
+
+    const LiveView::PlotState &currentPlotState() const { return inside(window).liveView->currentPlotState(); }
 
     FakePlatform platform;
     std::unique_ptr<MainWindow> window;
@@ -167,7 +168,7 @@ void LiveFramesTest::valuesExactEveryTick()
         window->showSensorReadout(511, tick.first, tick.second);
         // A view that cannot be seen is read as showing it would put it.
         if (view == "settings" || view == "hidden")
-            showHeldTicks(*inside(window).ui);
+            inside(window).liveView->showHeldTicks();
         QCOMPARE(raw()->value(), double(tick.first));
         QCOMPARE(output()->value(), double(tick.second));
         QCOMPARE((plot()->graph(0)->data()->constEnd() - 1)->key, key);

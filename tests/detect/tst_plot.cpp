@@ -10,14 +10,13 @@
 
 #include "app/mainwindow.h"
 #include "detect/detecttesting.h"
-#include "detect/liveframe.h"
-#include "detect/plotstate.h"
+#include "detect/liveview.h"
 #include "panel/ui_mainwindow.h"
 #include "platform/fake/fakeplatform.h"
 #include "support/windowinside.h"
 
-// The plot keeps its state once per process, so all cases share one window
-// and read keys relative to the newest one.
+// The cases share one window, whose plot's key is never reset, and read keys
+// relative to the newest one.
 class PlotTest : public QObject
 {
     Q_OBJECT
@@ -41,6 +40,7 @@ private slots:
     void noReplotWhileUnseen_data();
     void noReplotWhileUnseen();
     void seenPlotDrawsEveryFewTicks();
+    void windowsKeepTheirOwnView();
 
 private:
     void tick(uint baseline, uint output);
@@ -48,6 +48,8 @@ private:
     QCustomPlot *plot() const { return inside(window).ui->customPlot; }
     double newestKey() const { return (plot()->graph(0)->data()->constEnd() - 1)->key; }
     void showAdvanced();
+
+    const LiveView::PlotState &currentPlotState() const { return inside(window).liveView->currentPlotState(); }
 
     FakePlatform platform;
     std::unique_ptr<MainWindow> window;
@@ -325,7 +327,7 @@ void PlotTest::noReplotWhileUnseen()
     QCOMPARE(replots, 0);
     QCOMPARE(currentPlotState().sampleKey, before + 10);
     // The points are kept aside; showing the page puts them in place.
-    showHeldTicks(*inside(window).ui);
+    inside(window).liveView->showHeldTicks();
     QCOMPARE(replots, 0);
     QCOMPARE(newestKey(), before + 10);
     QCOMPARE(plot()->xAxis->range().upper, before + 10);
@@ -346,6 +348,42 @@ void PlotTest::seenPlotDrawsEveryFewTicks()
         tickMany(4);
         QVERIFY2(replots >= 1, "four ticks without a redraw");
     }
+}
+
+// Each window has a live view of its own: ticks shown in one leave the
+// plot, the key and the readouts of another alone, and one going away
+// leaves the other's working.
+void PlotTest::windowsKeepTheirOwnView()
+{
+    inside(window).ui->TrigLevelSlider->setValue(50);
+    const double key = currentPlotState().sampleKey;
+    {
+        MainWindow other;
+        const WindowInside otherInside = inside(other);
+        QCustomPlot *otherPlot = otherInside.ui->customPlot;
+        otherInside.ui->TrigLevelSlider->setValue(100);
+
+        tickMany(3, 511, 700);
+        QCOMPARE(currentPlotState().sampleKey, key + 3);
+        QCOMPARE(newestKey(), key + 3);
+        QCOMPARE(otherInside.liveView->currentPlotState().sampleKey, 0.0);
+        QCOMPARE(otherPlot->graph(0)->dataCount(), 0);
+
+        other.showSensorReadout(500, 600, 650);
+        otherInside.liveView->showHeldTicks();
+        QCOMPARE(otherInside.liveView->currentPlotState().sampleKey, 1.0);
+        QCOMPARE(otherPlot->graph(0)->dataCount(), 1);
+        QCOMPARE(otherInside.liveView->currentPlotState().upperTrigLine->end->coords(), QPointF(1, 1000.0));
+        QCOMPARE(otherInside.ui->USBoutraw->intValue(), 600);
+        QCOMPARE(currentPlotState().sampleKey, key + 3);
+        QCOMPARE(newestKey(), key + 3);
+        QCOMPARE(currentPlotState().upperTrigLine->end->coords(), QPointF(key + 3, 766.5));
+        QVERIFY(inside(window).ui->USBoutraw->intValue() != 600);
+    }
+    replots = 0;
+    tickMany(4, 511, 700);
+    QCOMPARE(newestKey(), key + 7);
+    QVERIFY(replots >= 1);
 }
 
 QTEST_MAIN(PlotTest)

@@ -15,6 +15,7 @@ struct WindowInside
         , settingsKeeper(w.settingsKeeper)
         , dragPosition(w.dragPosition)
         , dragging(w.dragging)
+        , liveView(w.liveView)
         , popup(w.popup)
         , popupTimer(w.popupTimer)
         , alertSound(w.alertSound)
@@ -45,6 +46,7 @@ struct WindowInside
     SettingsKeeper *&settingsKeeper;
     QPoint &dragPosition;
     bool &dragging;
+    LiveView *&liveView;
     QPopupWidget *&popup;
     QBasicTimer &popupTimer;
     QSound *&alertSound;
