@@ -77,7 +77,7 @@ inline WindowInside inside(MainWindow &w)
     return WindowInside(w);
 }
 
-// A test's helper that only reads the window may hold it as const.
+// A check that only reads the window may hold it as const.
 inline WindowInside inside(const MainWindow &w)
 {
     return WindowInside(const_cast<MainWindow &>(w));
